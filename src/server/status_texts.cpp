@@ -31,7 +31,20 @@ std::string Uptime::text() const {
 }
 
 std::string counter_address(std::string_view counter_page, std::string_view counter_id) {
-  return std::string(counter_page) + "?id=" + std::string(counter_id) + "&sx=1&ys=43";
+  // The counter number is configured text: a sign that would end the "id"
+  // value, start another key or cut the query off goes out escaped, as do
+  // blanks and control bytes; a plain number stays as it is.
+  std::string id;
+  for (const char c : counter_id) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool query_sign = c == '&' || c == '#' || c == '+' || c == '%';
+    if (query_sign || byte <= 0x20 || byte == 0x7F) {
+      id += url_encode(std::string_view(&c, 1));
+    } else {
+      id += c;
+    }
+  }
+  return std::string(counter_page) + "?id=" + id + "&sx=1&ys=43";
 }
 
 std::string usage_line(std::string_view counter_page_text) {

@@ -24,6 +24,8 @@ class Uptime {
 };
 
 // The counter page's address: the configured page plus "?id=…&sx=1&ys=43".
+// Signs of the counter number that would change the query ("&", "#", "+",
+// "%", blanks, control bytes) are percent-escaped.
 std::string counter_address(std::string_view counter_page, std::string_view counter_id);
 
 // Panel 1's text from the counter page's text (empty when it could not be

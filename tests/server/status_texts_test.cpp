@@ -62,6 +62,9 @@ TEST(UsageLine, FromTheCounterPage) {
 TEST(UsageLine, CounterAddressCarriesItsThreeKeysInOrder) {
   EXPECT_EQ(counter_address("http://c/count1/count.asp", "42"),
             "http://c/count1/count.asp?id=42&sx=1&ys=43");
+  // A configured number with query signs stays one "id" value.
+  EXPECT_EQ(counter_address("http://c/count1/count.asp", "4&sx=9#x y%+"),
+            "http://c/count1/count.asp?id=4%26sx=9%23x%20y%25%2B&sx=1&ys=43");
 }
 
 TEST(Notice, WidthAndWrap) {
