@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "search/engine_common.h"
+#include "search/engine_pages.h"
 #include "search/engine_patterns.h"
 #include "search/engines.h"
 #include "search/fetch_pool.h"
@@ -28,26 +29,35 @@ std::string clean_title(std::string_view title) {
   return replace_many(first, -1, 1, true, "</a>", "");
 }
 
-PageRows read_result_page(const std::string& address, int rows_per_page) {
-  RegexMatcher matcher;
-  matcher.match(engine1_result_pattern(), WebRequest(address));
-  PageRows rows;
-  for (int j = 1; j <= rows_per_page; ++j)
-    rows.push_back({clean_title(matcher.submatch_text(j, 1)), matcher.submatch_text(j, 2),
-                    matcher.submatch_text(j, 3), matcher.submatch_text(j, 6),
-                    matcher.submatch_text(j, 7)});
-  return rows;
-}
-
 }  // namespace
 
-void run_engine1(SearchContext& context) {
+SearchCount engine1_search_count(std::string_view first_page) {
   static const std::string nothing_found = gbk("找到相关搜索结果，请尝试更换关键词重新搜");
   static const std::string count_left = gbk("搜索到");
   static const std::string count_right = gbk("个BT种子，显示前");
   static const std::string time_left = gbk("个，用时");
   static const std::string time_right = gbk("秒。");
   static const std::string seconds = gbk("秒");
+  SearchCount count;
+  count.nothing_found = find_text(first_page, nothing_found) != -1;
+  count.count_text = text_between(first_page, count_left, count_right);
+  count.time_text = text_between(first_page, time_left, time_right) + seconds;
+  count.page_count = page_count_of(count.count_text, engine_column_set(kEngine).rows_per_page, 1.0);
+  return count;
+}
+
+PageRows engine1_page_rows(std::string_view page) {
+  RegexMatcher matcher;
+  matcher.match(engine1_result_pattern(), page);
+  PageRows rows;
+  for (int j = 1; j <= engine_column_set(kEngine).rows_per_page; ++j)
+    rows.push_back({clean_title(matcher.submatch_text(j, 1)), matcher.submatch_text(j, 2),
+                    matcher.submatch_text(j, 3), matcher.submatch_text(j, 6),
+                    matcher.submatch_text(j, 7)});
+  return rows;
+}
+
+void run_engine1(SearchContext& context) {
   static const std::string nothing_line = gbk("<<<好像什么都没有找到，换一个搜索引擎试试吧~\r\n");
   static const std::string lost_line = gbk("<<<软件和服务器失联啦，请重试！\r\n");
   static const std::string start_head = gbk("<<<1号种子引擎已启动,正在加载~\r\n<<<本次共检索到：");
@@ -65,30 +75,29 @@ void run_engine1(SearchContext& context) {
   const OpenedSite opened = open_engine_site(context, kEngine);
   const std::string& site = opened.site;
   const std::string token = text_between(opened.first.redirect, "/search/", "/1");
-  const std::string& first_page = opened.first.page;
-  if (find_text(first_page, nothing_found) != -1) {
+  const SearchCount count = engine1_search_count(opened.first.page);
+  if (count.nothing_found) {
     context.append_log(nothing_line);
     context.enable_search_button();
     return;
   }
-  const std::string count_text = text_between(first_page, count_left, count_right);
-  const std::string time_text = text_between(first_page, time_left, time_right) + seconds;
-  if (count_text.empty()) {
+  if (count.count_text.empty()) {
     context.append_log(lost_line);
     context.enable_search_button();
     return;
   }
-  const int page_count = page_count_of(count_text, rows_per_page, 1.0);
-  context.append_log(start_head + count_text + start_results + number_to_text(page_count) +
-                     start_pages + time_text + "\r\n");
+  const int page_count = count.page_count;
+  context.append_log(start_head + count.count_text + start_results + number_to_text(page_count) +
+                     start_pages + count.time_text + "\r\n");
 
   // The pages the loop lists are known now: up to parallel_requests of them
   // are fetched ahead of it, and the loop takes them in order.
   FetchPool pool(parallel_requests(context));
   PagesAhead<PageRows> pages(
       pool, pool.size(), std::min(page_count - 1, kPageLimit), [&](int number) {
-        return [address = site + "search/" + token + "/" + number_to_text(number) + "/1/0.html",
-                rows_per_page] { return read_result_page(address, rows_per_page); };
+        return [address = site + "search/" + token + "/" + number_to_text(number) + "/1/0.html"] {
+          return engine1_page_rows(WebRequest(address));
+        };
       });
   for (int pass = 1; pass <= page_count; ++pass) {
     // The last pass loads nothing: it only reports.

@@ -1,6 +1,7 @@
 // 种子引擎3: a torrent index whose result pages write each title with a small
 // script and link every hit to a detail page (read later for its magnet link).
 #include "search/engine_common.h"
+#include "search/engine_pages.h"
 #include "search/engine_patterns.h"
 #include "search/engines.h"
 #include "search/fetch_pool.h"
@@ -26,22 +27,29 @@ std::string decode_title(std::string_view statement) {
   return replace_many(text, -1, 1, false, "<b>", "", "</b>", "");
 }
 
-// The two match lists are paired by index only.
-PageRows read_result_page(const std::string& address, const std::string& site, int rows_per_page) {
-  RegexMatcher links;
-  RegexMatcher facts;
-  const std::string result_page = WebRequest(address);
-  links.match(engine3_link_pattern(), result_page);
-  facts.match(engine3_facts_pattern(), result_page);
-  PageRows rows;
-  for (int j = 1; j <= rows_per_page; ++j)
-    rows.push_back({decode_title(links.submatch_text(j, 2)), facts.submatch_text(j, 2),
-                    facts.submatch_text(j, 3), facts.submatch_text(j, 4),
-                    site + links.submatch_text(j, 1)});
-  return rows;
+}  // namespace
+
+SearchCount engine3_search_count(std::string_view first_page) {
+  SearchCount count;
+  count.count_text = text_between(first_page, "<span>About ", "results in ");
+  count.time_text = text_between(first_page, "results in ", "milliseconds");
+  count.page_count = page_count_of(count.count_text, engine_column_set(kEngine).rows_per_page, 1.0);
+  return count;
 }
 
-}  // namespace
+// The two match lists are paired by index only.
+PageRows engine3_page_rows(std::string_view page, std::string_view site) {
+  RegexMatcher links;
+  RegexMatcher facts;
+  links.match(engine3_link_pattern(), page);
+  facts.match(engine3_facts_pattern(), page);
+  PageRows rows;
+  for (int j = 1; j <= engine_column_set(kEngine).rows_per_page; ++j)
+    rows.push_back({decode_title(links.submatch_text(j, 2)), facts.submatch_text(j, 2),
+                    facts.submatch_text(j, 3), facts.submatch_text(j, 4),
+                    std::string(site) + links.submatch_text(j, 1)});
+  return rows;
+}
 
 void run_engine3(SearchContext& context) {
   static const std::string start_head = gbk("<<<3号种子引擎已启动,正在加载~\r\n<<<本次共检索到：");
@@ -59,12 +67,10 @@ void run_engine3(SearchContext& context) {
 
   // The keyword goes into the path as typed; the request routine makes the
   // address safe to send.
-  const std::string& first_page = opened.first.page;
-  const std::string count_text = text_between(first_page, "<span>About ", "results in ");
-  const std::string time_text = text_between(first_page, "results in ", "milliseconds");
-  const int page_count = page_count_of(count_text, rows_per_page, 1.0);
-  context.append_log(start_head + count_text + start_results + number_to_text(page_count) +
-                     start_pages + time_text + "\r\n");
+  const SearchCount count = engine3_search_count(opened.first.page);
+  const int page_count = count.page_count;
+  context.append_log(start_head + count.count_text + start_results + number_to_text(page_count) +
+                     start_pages + count.time_text + "\r\n");
 
   // Every pass loads a page, the last one included; the first result page is
   // loaded again as page 1.
@@ -75,7 +81,7 @@ void run_engine3(SearchContext& context) {
   PagesAhead<PageRows> pages(pool, pool.size(), page_count, [&](int number) {
     return
         [address = site + "/search/" + context.keyword() + "/" + number_to_text(number) + "-1.html",
-         &site, rows_per_page] { return read_result_page(address, site, rows_per_page); };
+         &site] { return engine3_page_rows(WebRequest(address), site); };
   });
   for (int pass = 1; pass <= page_count; ++pass) {
     if (ended_by_pause(context, stop_line)) return;

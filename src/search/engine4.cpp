@@ -1,6 +1,7 @@
 // 种子引擎4: a torrent index paged by keyword and page number, sorted by
 // creation time; it has no count and ends with a "Page not found" page.
 #include "search/engine_common.h"
+#include "search/engine_pages.h"
 #include "search/engine_patterns.h"
 #include "search/engines.h"
 #include "search/fetch_pool.h"
@@ -17,33 +18,24 @@ namespace {
 constexpr int kEngine = 4;
 constexpr int kPageLimit = 100;
 
-struct ResultPage {
-  bool not_found = false;  // the site's end page
-  PageRows rows;
-};
+}  // namespace
 
-ResultPage parse_result_page(const std::string& result_page, int rows_per_page) {
+Engine4Page engine4_page(std::string_view page) {
   // The phrase anywhere in a page ends the search.
-  if (find_text(result_page, "Page not found") != -1) return {true, {}};
+  if (find_text(page, "Page not found") != -1) return {true, {}};
   RegexMatcher facts;
   RegexMatcher titles;
-  facts.match(engine4_facts_pattern(), result_page);
-  titles.match(engine4_title_pattern(), result_page);
+  facts.match(engine4_facts_pattern(), page);
+  titles.match(engine4_title_pattern(), page);
   // The two match lists are paired by index only; the title keeps whatever
   // opening markup it has, only closing tags go (in any letter case).
-  ResultPage page;
-  for (int j = 1; j <= rows_per_page; ++j)
-    page.rows.push_back({replace_many(titles.submatch_text(j, 1), -1, 1, false, "</span>", ""),
-                         facts.submatch_text(j, 1), facts.submatch_text(j, 2),
-                         facts.submatch_text(j, 3), facts.submatch_text(j, 4)});
-  return page;
+  Engine4Page result;
+  for (int j = 1; j <= engine_column_set(kEngine).rows_per_page; ++j)
+    result.rows.push_back({replace_many(titles.submatch_text(j, 1), -1, 1, false, "</span>", ""),
+                           facts.submatch_text(j, 1), facts.submatch_text(j, 2),
+                           facts.submatch_text(j, 3), facts.submatch_text(j, 4)});
+  return result;
 }
-
-ResultPage read_result_page(const std::string& address, int rows_per_page) {
-  return parse_result_page(WebRequest(address), rows_per_page);
-}
-
-}  // namespace
 
 void run_engine4(SearchContext& context) {
   static const std::string start_line = gbk("<<<4号种子引擎已启动,正在加载~\r\n");
@@ -62,22 +54,20 @@ void run_engine4(SearchContext& context) {
   // by at most parallel_requests - 1 pages; those past the end page are
   // abandoned when it comes.
   FetchPool pool(parallel_requests(context));
-  PagesAhead<ResultPage> pages(
+  PagesAhead<Engine4Page> pages(
       pool, pool.size(), kPageLimit, [&](int number) -> auto{
         if (number == 1)
-          return std::function<ResultPage()>([&opened, rows_per_page] {
-            return parse_result_page(opened.first.page, rows_per_page);
-          });
+          return std::function<Engine4Page()>(
+              [&opened] { return engine4_page(opened.first.page); });
         // The keyword goes into the path as typed; the request routine makes the
         // address safe to send.
-        return std::function<ResultPage()>(
+        return std::function<Engine4Page()>(
             [address = site + "search/" + context.keyword() + "_ctime_" + number_to_text(number) +
-                       ".html",
-             rows_per_page] { return read_result_page(address, rows_per_page); });
+                       ".html"] { return engine4_page(WebRequest(address)); });
       });
   for (int pass = 1; pass <= kPageLimit; ++pass) {
     if (ended_by_pause(context, pages_loaded_line(page - 1))) return;
-    const ResultPage result = pages.take(page);
+    const Engine4Page result = pages.take(page);
     // The line counts the missing page too.
     if (result.not_found) {
       context.append_log(pages_loaded_line(page));

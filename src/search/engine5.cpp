@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "search/engine_common.h"
+#include "search/engine_pages.h"
 #include "search/engine_patterns.h"
 #include "search/engines.h"
 #include "search/fetch_pool.h"
@@ -23,39 +24,34 @@ constexpr int kEngine = 5;
 constexpr int kPageLimit = 10;
 constexpr int kPost = 1;
 
-// A result page as read on a fetching thread: the titles up to and with the
-// first empty one, and for every titled row the share chain (detail page,
-// then share page) already queued.
-struct ResultPage {
-  std::vector<std::string> titles;
-  std::vector<std::future<FoundShare>> shares;  // one per non-empty title
-};
-
 FoundShare share_of_hit(const std::string& detail_address) {
-  static const std::string share_left = "rel=\"noreferrer external nofollow\" href=\"";
-  static const std::string share_right = gbk("\" target=\"_blank\">点击下载</a>");
-  return find_and_check_share(WebRequest(detail_address, kPost), share_left, share_right);
-}
-
-ResultPage read_result_page(FetchPool& pool, const std::string& result_page,
-                            const std::string& site, int rows_per_page) {
-  RegexMatcher matcher;
-  matcher.match(engine5_result_pattern(), result_page);
-  ResultPage page;
-  for (int j = 1; j <= rows_per_page; ++j) {
-    // The site highlights the keyword in either letter case.
-    page.titles.push_back(
-        replace_many(matcher.submatch_text(j, 3), -1, 1, false, "<b>", "", "</b>", ""));
-    // A hit without a title means the site has nothing more: nothing after
-    // it is requested.
-    if (page.titles.back().empty()) break;
-    page.shares.push_back(pool.submit(
-        [detail = site + matcher.submatch_text(j, 1)] { return share_of_hit(detail); }));
-  }
-  return page;
+  return share_at(engine5_share_address(WebRequest(detail_address, kPost)));
 }
 
 }  // namespace
+
+CloudHits engine5_hits(std::string_view page, std::string_view site) {
+  RegexMatcher matcher;
+  matcher.match(engine5_result_pattern(), page);
+  CloudHits hits;
+  for (int j = 1; j <= engine_column_set(kEngine).rows_per_page; ++j) {
+    // The site highlights the keyword in either letter case.
+    std::string title =
+        replace_many(matcher.submatch_text(j, 3), -1, 1, false, "<b>", "", "</b>", "");
+    // A hit without a title means the site has nothing more: nothing after
+    // it is requested.
+    if (title.empty()) break;
+    hits.cells.push_back({std::move(title)});
+    hits.share_pages.push_back(std::string(site) + matcher.submatch_text(j, 1));
+  }
+  return hits;
+}
+
+std::string engine5_share_address(std::string_view detail_page) {
+  static const std::string share_left = "rel=\"noreferrer external nofollow\" href=\"";
+  static const std::string share_right = gbk("\" target=\"_blank\">点击下载</a>");
+  return text_between(detail_page, share_left, share_right);
+}
 
 void run_engine5(SearchContext& context) {
   static const std::string start_line = gbk("<<<1号网盘引擎已启动,正在加载~\r\n");
@@ -75,23 +71,22 @@ void run_engine5(SearchContext& context) {
   FetchPool pool(parallel_requests(context));
   auto queue_page = [&](int number) {
     if (number == 1)
-      return pool.submit([&pool, &opened, &site, rows_per_page = columns.rows_per_page] {
-        return read_result_page(pool, opened.first.page, site, rows_per_page);
+      return pool.submit([&pool, &opened, &site] {
+        return queue_shares(pool, engine5_hits(opened.first.page, site), share_of_hit);
       });
     // The site takes the keyword into its path as typed; the request routine
     // makes the address safe to send.
-    return pool.submit([&pool,
-                        address = site + "/zh/" + context.keyword() + "_" + number_to_text(number),
-                        &site, rows_per_page = columns.rows_per_page] {
-      return read_result_page(pool, WebRequest(address, kPost), site, rows_per_page);
-    });
+    return pool.submit(
+        [&pool, address = site + "/zh/" + context.keyword() + "_" + number_to_text(number), &site] {
+          return queue_shares(pool, engine5_hits(WebRequest(address, kPost), site), share_of_hit);
+        });
   };
-  std::optional<std::future<ResultPage>> ahead;
+  std::optional<std::future<QueuedShares>> ahead;
 
   context.append_log(start_line);
   for (int pass = 1; pass <= kPageLimit; ++pass) {
     if (ended_by_pause(context, pages_loaded_line(page - 1))) return;
-    ResultPage result = (ahead ? std::move(*ahead) : queue_page(page)).get();
+    QueuedShares result = (ahead ? std::move(*ahead) : queue_page(page)).get();
     ahead.reset();
     context.append_log(page_progress_line(kEngine, pass));
 
@@ -101,7 +96,7 @@ void run_engine5(SearchContext& context) {
     // meanwhile never sees a row without its share.
     for (std::size_t j = 0; j < result.shares.size(); ++j) {
       const FoundShare share = result.shares[j].get();
-      rows.add_row({result.titles[j], share.address, share_state_text(share.state)});
+      rows.add_row({result.cells[j][0], share.address, share_state_text(share.state)});
     }
     ++page;
     if (!full) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "search/engine_common.h"
+#include "search/engine_pages.h"
 #include "search/engine_patterns.h"
 #include "search/engines.h"
 #include "search/fetch_pool.h"
@@ -24,10 +25,16 @@ namespace {
 
 constexpr int kEngine = 6;
 
+FoundShare share_of_hit(const std::string& redirect_address) {
+  return share_at(engine6_share_address(WebRequest(redirect_address)));
+}
+
+}  // namespace
+
 // The count as the site writes it, cut toward zero. Only the leading number
 // counts, so "1,234" reads as 1. A count beyond the integer range is held at
 // its edge instead of overflowing.
-int hit_count_of(std::string_view count_text) {
+int engine6_hit_count(std::string_view count_text) {
   const double count = std::trunc(to_number(count_text));
   if (std::isnan(count)) return 0;
   if (count >= static_cast<double>(std::numeric_limits<int>::max()))
@@ -37,58 +44,52 @@ int hit_count_of(std::string_view count_text) {
   return static_cast<int>(count);
 }
 
-// A result page as read on a fetching thread: title and time of every row,
-// and every row's share chain (redirect page, then share page) queued.
-struct ResultPage {
-  std::vector<std::vector<std::string>> cells;  // title, time
-  std::vector<std::future<FoundShare>> shares;
-};
-
-FoundShare share_of_hit(const std::string& redirect_address) {
-  static const std::string share_left = gbk("打开...</p> <p>");
-  static const std::string share_right = "</p></div>";
-  return find_and_check_share(WebRequest(redirect_address), share_left, share_right);
+SearchCount engine6_search_count(std::string_view first_page) {
+  static const std::string count_left = gbk("共有<span>");
+  static const std::string count_right = gbk("</span>条记录</h2>");
+  SearchCount count;
+  count.count_text = text_between(first_page, count_left, count_right);
+  // The last pass loads nothing, so the hits of the last page are never listed.
+  count.page_count = static_cast<int>(std::trunc(engine6_hit_count(count.count_text) / 10.0 + 1.0));
+  return count;
 }
 
-ResultPage read_result_page(FetchPool& pool, const std::string& address, const std::string& site,
-                            int rows_per_page) {
+// File ids and times are paired by match index only. A row past the page's
+// hits still asks the redirect page for an empty id.
+CloudHits engine6_hits(std::string_view page, std::string_view site) {
   RegexMatcher files;
   RegexMatcher times;
-  const std::string result_page = WebRequest(address);
-  files.match(engine6_file_pattern(), result_page);
-  times.match(engine6_time_pattern(), result_page);
-  // File ids and times are paired by match index only. A row past the page's
-  // hits still asks the redirect page for an empty id.
-  ResultPage page;
-  for (int j = 1; j <= rows_per_page; ++j) {
-    page.cells.push_back({files.submatch_text(j, 2), times.submatch_text(j, 1)});
-    page.shares.push_back(
-        pool.submit([redirect = site + "/redirect/file?id=" + files.submatch_text(j, 1)] {
-          return share_of_hit(redirect);
-        }));
+  files.match(engine6_file_pattern(), page);
+  times.match(engine6_time_pattern(), page);
+  CloudHits hits;
+  for (int j = 1; j <= engine_column_set(kEngine).rows_per_page; ++j) {
+    hits.cells.push_back({files.submatch_text(j, 2), times.submatch_text(j, 1)});
+    hits.share_pages.push_back(std::string(site) +
+                               "/redirect/file?id=" + files.submatch_text(j, 1));
   }
-  return page;
+  return hits;
 }
 
-}  // namespace
+std::string engine6_share_address(std::string_view redirect_page) {
+  static const std::string share_left = gbk("打开...</p> <p>");
+  static const std::string share_right = "</p></div>";
+  return text_between(redirect_page, share_left, share_right);
+}
 
 void run_engine6(SearchContext& context) {
   static const std::string start_line = gbk("<<<2号网盘引擎已启动,正在加载~\r\n<<<本次共检索到：");
   static const std::string results_tail = gbk("条结果\r\n");
-  static const std::string count_left = gbk("共有<span>");
-  static const std::string count_right = gbk("</span>条记录</h2>");
 
   insert_engine_columns(context.results, kEngine);
   RowWriter rows(context.results);
-  const EngineColumnSet& columns = engine_column_set(kEngine);
   const OpenedSite opened = open_engine_site(context, kEngine);
   const std::string& site = opened.site;
   int page = 1;
 
   // The first result page serves only for the count.
-  const std::string& first_page = opened.first.page;
-  const int hit_count = hit_count_of(text_between(first_page, count_left, count_right));
-  context.append_log(start_line + number_to_text(hit_count) + results_tail);
+  const SearchCount count = engine6_search_count(opened.first.page);
+  context.append_log(start_line + number_to_text(engine6_hit_count(count.count_text)) +
+                     results_tail);
 
   // Up to parallel_requests share chains are in flight; with more than one,
   // the next result page is fetched meanwhile. The keyword box is read for
@@ -97,14 +98,13 @@ void run_engine6(SearchContext& context) {
   auto queue_page = [&](int number) {
     return pool.submit(
         [&pool, address = site + "/share/o1kw" + context.keyword() + "pg" + number_to_text(number),
-         &site, rows_per_page = columns.rows_per_page] {
-          return read_result_page(pool, address, site, rows_per_page);
+         &site] {
+          return queue_shares(pool, engine6_hits(WebRequest(address), site), share_of_hit);
         });
   };
-  std::optional<std::future<ResultPage>> ahead;
+  std::optional<std::future<QueuedShares>> ahead;
 
-  // The last pass loads nothing, so the hits of the last page are never listed.
-  const int page_count = static_cast<int>(std::trunc(hit_count / 10.0 + 1.0));
+  const int page_count = count.page_count;
   for (int pass = 1; pass <= page_count; ++pass) {
     if (pass == page_count) {
       context.append_log(all_pages_loaded_line(page));
@@ -112,7 +112,7 @@ void run_engine6(SearchContext& context) {
       return;
     }
     if (ended_by_pause(context, pages_loaded_line(page - 1))) return;
-    ResultPage result = (ahead ? std::move(*ahead) : queue_page(page)).get();
+    QueuedShares result = (ahead ? std::move(*ahead) : queue_page(page)).get();
     ahead.reset();
     context.append_log(page_progress_line(kEngine, pass));
 

@@ -1,5 +1,6 @@
 #include "search/first_request.h"
 
+#include "search/engine_pages.h"
 #include "search/engine_patterns.h"
 #include "web/codec.h"
 #include "web/regex_matcher.h"
@@ -43,10 +44,6 @@ FirstExchange engine1_exchange(const std::string& site, const std::string& keywo
   return exchange;
 }
 
-bool has_between(std::string_view page, std::string_view left, std::string_view right) {
-  return !text_between(page, left, right).empty();
-}
-
 bool first_group_found(const std::string& pattern, std::string_view page, int group) {
   RegexMatcher matcher;
   matcher.match(pattern, page);
@@ -85,17 +82,15 @@ bool first_page_recognised(int engine_number, const FirstExchange& exchange) {
   const std::string& page = exchange.page;
   switch (engine_number) {
     case 1: {
-      static const std::string nothing_found = gbk("找到相关搜索结果，请尝试更换关键词重新搜");
-      return find_text(page, nothing_found) != -1 ||
-             has_between(page, gbk("搜索到"), gbk("个BT种子，显示前"));
+      const SearchCount count = engine1_search_count(page);
+      return count.nothing_found || !count.count_text.empty();
     }
     case 2: {
-      static const std::string nothing_found = gbk("很抱歉，没有找到有关");
-      return find_text(page, nothing_found) != -1 ||
-             has_between(page, gbk("共找到"), gbk("条结果, 用时"));
+      const SearchCount count = engine2_search_count(page);
+      return count.nothing_found || !count.count_text.empty();
     }
     case 3:
-      return has_between(page, "<span>About ", "results in ");
+      return !engine3_search_count(page).count_text.empty();
     case 4:
       return first_group_found(engine4_facts_pattern(), page, 1);
     case 5:

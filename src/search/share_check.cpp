@@ -27,12 +27,19 @@ ShareState check_share(std::string_view share_address) {
   return share_page_is_gone(WebRequest(share_address)) ? ShareState::invalid : ShareState::valid;
 }
 
-FoundShare find_and_check_share(std::string_view page, std::string_view left,
-                                std::string_view right) {
-  FoundShare found;
-  found.address = text_between(page, left, right);
-  found.state = check_share(found.address);
-  return found;
+FoundShare share_at(std::string address) {
+  const ShareState state = check_share(address);
+  return {std::move(address), state};
+}
+
+QueuedShares queue_shares(FetchPool& pool, CloudHits hits,
+                          FoundShare (*share_of_hit)(const std::string& share_page)) {
+  QueuedShares queued;
+  queued.cells = std::move(hits.cells);
+  for (std::string& share_page : hits.share_pages)
+    queued.shares.push_back(
+        pool.submit([share_of_hit, page = std::move(share_page)] { return share_of_hit(page); }));
+  return queued;
 }
 
 const std::string& share_state_text(ShareState state) {

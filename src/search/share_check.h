@@ -4,8 +4,13 @@
 #pragma once
 
 #include <array>
+#include <future>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "search/engine_pages.h"
+#include "search/fetch_pool.h"
 
 namespace trovix {
 
@@ -22,15 +27,24 @@ bool share_page_is_gone(std::string_view share_page);
 // fetched holds no phrase and therefore counts as valid.
 ShareState check_share(std::string_view share_address);
 
-// One row's share: the address cut out of the page that names it (between
-// `left` and `right`) and the state of the share behind it, fetched when the
-// address was found.
+// One row's share: its address and the state of the share behind it,
+// fetched when the address was found.
 struct FoundShare {
   std::string address;
   ShareState state = ShareState::invalid;
 };
-FoundShare find_and_check_share(std::string_view page, std::string_view left,
-                                std::string_view right);
+FoundShare share_at(std::string address);
+
+// A cloud-disk result page in the engine's hands: the cells every hit lists
+// itself, and for each hit its share chain (the page that names the share,
+// then the share page), queued on the search's fetching threads.
+struct QueuedShares {
+  PageRows cells;
+  std::vector<std::future<FoundShare>> shares;  // one per hit, in page order
+};
+// Queues `share_of_hit(share_pages[j])` for every hit of `hits`.
+QueuedShares queue_shares(FetchPool& pool, CloudHits hits,
+                          FoundShare (*share_of_hit)(const std::string& share_page));
 
 // "有效" or "无效" (GBK), the text of the status column.
 const std::string& share_state_text(ShareState state);

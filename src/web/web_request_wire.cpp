@@ -3,7 +3,9 @@
 #include "web/web_request_wire.h"
 
 #include <curl/curl.h>
+#include <idn2.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "web/codec.h"
@@ -149,6 +151,20 @@ std::optional<RequestTarget> split_request_url(std::string_view raw_url) {
   if (curl_url_get(handle.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK) return std::nullopt;
   const CurlString host(part);
   if (host == nullptr || *host == '\0') return std::nullopt;
+  // libcurl decodes escapes in the host name, so the host may hold bytes
+  // above ASCII (a Chinese domain name, in UTF-8): it goes out in its
+  // punycode form, whatever the locale; one that is no valid international
+  // name cannot be requested.
+  const std::string_view host_name(host.get());
+  if (std::any_of(host_name.begin(), host_name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    char* ascii = nullptr;
+    if (idn2_to_ascii_8z(host.get(), &ascii, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT) != IDN2_OK)
+      return std::nullopt;
+    const CURLUcode set = curl_url_set(handle.get(), CURLUPART_HOST, ascii, 0);
+    idn2_free(ascii);
+    if (set != CURLUE_OK) return std::nullopt;
+  }
 
   // A URL without a path requests "/" and drops its query. curl would keep
   // the query, so the empty path is detected on the text itself: the
@@ -163,6 +179,11 @@ std::optional<RequestTarget> split_request_url(std::string_view raw_url) {
   part = nullptr;
   if (curl_url_get(handle.get(), CURLUPART_URL, &part, 0) != CURLUE_OK) return std::nullopt;
   const CurlString full(part);
+  // Every byte that goes out is printable ASCII (the host included).
+  for (const char c : std::string_view(full.get())) {
+    if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+      return std::nullopt;
+  }
   return RequestTarget{std::string(full.get()), scheme_name == "https"};
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "search/engine_table.h"
+#include "search/engines.h"
 #include "search/results_list.h"
 #include "web/codec.h"
 
@@ -80,6 +82,15 @@ TEST(EngineColumns, EachEngineInsertsItsOwnSet) {
   }
   EXPECT_TRUE(engine_column_set(0).columns.empty());
   EXPECT_TRUE(engine_column_set(7).columns.empty());
+}
+
+TEST(EngineTable, EveryRowNamesItsOwnEntryRoutine) {
+  for (const EngineInfo& engine : kEngineTable) {
+    ASSERT_NE(engine.entry, nullptr) << engine.number;
+    EXPECT_EQ(engine_entry(engine.number), engine.entry);
+  }
+  EXPECT_EQ(engine_entry(0), run_test_engine);
+  EXPECT_EQ(engine_entry(kEngineCount + 1), nullptr);
 }
 
 TEST(RowWriter, NumbersRowsAcrossPagesAndStopsAtAnEmptyTitleIfAsked) {

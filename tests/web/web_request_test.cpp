@@ -71,6 +71,12 @@ TEST(RequestUrl, UnsafeBytesAreEscapedAndTheRestKept) {
       // Dot segments are sent as built, never resolved away.
       {"http://h/zh/../_1", "http://h/zh/../_1"},
       {"http://h/s/./a/..", "http://h/s/./a/.."},
+      // A host name goes out in its punycode form; escapes in it are decoded
+      // first, and one that is no valid international name cannot be sent.
+      {"http://" + gbk("例子") + ".cn/s", "http://xn--fsqu00a.cn/s"},
+      {"http://h%41st/", "http://hAst/"},
+      {"http://I\xAF\xAF/h/", ""},
+      {"http://a%FF/", ""},
       // Cannot be split.
       {"", ""},
       {"not a url", ""},
