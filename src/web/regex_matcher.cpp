@@ -150,7 +150,9 @@ struct RegexMatcher::State {
     const std::string utf8 = to_utf8(std::string_view(key).substr(1));
     // Without multiline, "$" is the very end of the text, not also the place
     // before a final line feed.
-    std::uint32_t options = PCRE2_UTF | PCRE2_DOLLAR_ENDONLY;
+    // "\C" would match a single byte of a character's UTF-8 form and split
+    // it, so no pattern may use it.
+    std::uint32_t options = PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_BACKSLASH_C;
     if (key[0] & static_cast<char>(CompileFlag::caseless)) options |= PCRE2_CASELESS;
     if (key[0] & static_cast<char>(CompileFlag::multiline)) options |= PCRE2_MULTILINE;
     int error = 0;

@@ -134,6 +134,15 @@ TEST(RegexMatcher, GbkCharactersAreSingleCharacters) {
   EXPECT_EQ(matcher.submatch_text(1, 1), "abc");
 }
 
+TEST(RegexMatcher, NoPatternSplitsACharacter) {
+  // "\C" would match one byte of a character's internal form and give back
+  // half characters: such a pattern does not compile.
+  RegexMatcher matcher;
+  EXPECT_FALSE(matcher.match("\\C", gbk("中文")));
+  EXPECT_EQ(matcher.match_count(), 0);
+  EXPECT_FALSE(matcher.match("(?<=\\C)x", "ax"));
+}
+
 TEST(RegexMatcher, OutOfRangeReadsAreEmpty) {
   RegexMatcher matcher;
   EXPECT_EQ(matcher.pattern(), "");
