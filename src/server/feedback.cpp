@@ -1,7 +1,5 @@
 #include "server/feedback.h"
 
-#include <cstdio>
-
 #include "web/codec.h"
 #include "web/text_ops.h"
 #include "web/web_request.h"
@@ -11,48 +9,6 @@ namespace trovix {
 namespace {
 
 constexpr std::string_view kSuccessMarker = "{\"r\":0}";
-
-// JSON string contents from UTF-8 text: ASCII bytes in UTF-8 are always whole
-// characters, so escaping after the conversion cannot split a character.
-std::string json_escaped(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size() + 16);
-  for (char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (byte < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04X", byte);
-          out += escape;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -80,9 +36,9 @@ std::string feedback_empty_title() { return gbk("错误提示："); }
 std::string feedback_document_utf8(std::string_view access_token, std::string_view content,
                                    std::string_view contact) {
   return "{\"cvs\":{\"i\":4168136,\"t\":\"jh3VmH\",\"s\":524434083,\"acc\":\"" +
-         json_escaped(gbk_to_utf8(access_token)) + "\",\"r\":\"\",\"c\":{\"cp\":{\"1172499\":\"" +
-         json_escaped(gbk_to_utf8(content)) + "\",\"200022177\":\"" +
-         json_escaped(gbk_to_utf8(contact)) + "\"}}}}";
+         json_escape(gbk_to_utf8(access_token)) + "\",\"r\":\"\",\"c\":{\"cp\":{\"1172499\":\"" +
+         json_escape(gbk_to_utf8(content)) + "\",\"200022177\":\"" +
+         json_escape(gbk_to_utf8(contact)) + "\"}}}}";
 }
 
 std::string feedback_body(std::string_view document_utf8) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "web/gbk_table.h"
@@ -432,6 +433,48 @@ std::optional<std::string> charset_to_gbk(std::string_view bytes, std::string_vi
   const std::string utf8 = iconv_to_utf8(cd, bytes);
   iconv_close(cd);
   return utf8_to_gbk(without_utf8_bom(utf8));
+}
+
+// JSON string contents from UTF-8 text: ASCII bytes in UTF-8 are always whole
+// characters, so escaping after the conversion cannot split a character.
+std::string json_escape(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size() + 16);
+  for (char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (byte < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04X", byte);
+          out += escape;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
 }
 
 }  // namespace trovix

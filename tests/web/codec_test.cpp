@@ -239,6 +239,15 @@ TEST(Conversions, ManyThreadsAtOnce) {
   EXPECT_EQ(ok, std::vector<int>(4, 1));
 }
 
+TEST(JsonEscape, QuotesBackslashesAndControlBytesAreEscapedTheRestKept) {
+  static constexpr char kBytes[] = "say \"hi\" \\ \b\f\n\r\t\x01\x1f\0!";
+  EXPECT_EQ(json_escape(std::string_view(kBytes, sizeof kBytes - 1)),
+            "say \\\"hi\\\" \\\\ \\b\\f\\n\\r\\t\\u0001\\u001F\\u0000!");
+  // UTF-8 and bytes above 0x7F stand as they are: no character is split.
+  EXPECT_EQ(json_escape("\xE4\xB8\xAD/\x7F"), "\xE4\xB8\xAD/\x7F");
+  EXPECT_EQ(json_escape(""), "");
+}
+
 TEST(CharsetToGbk, DeclaredCharsets) {
   struct Case {
     std::string bytes, charset;
