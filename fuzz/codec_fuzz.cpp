@@ -1,10 +1,12 @@
 // The codecs over arbitrary bytes: every conversion between GBK, UTF-8 and
 // UTF-16, the charset decoder a page's meta tag chooses, the percent codecs,
-// text_between and replace_many. Conversions always give well-formed output
-// and round trips keep what the target encoding can hold.
+// text_between, replace_many and the JSON string escaper. Conversions always
+// give well-formed output and round trips keep what the target encoding can
+// hold.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -33,6 +35,55 @@ bool valid_utf8(const std::string& text) {
     i += extra + 1;
   }
   return true;
+}
+
+// Reads a JSON string's contents back, checking on the way that no control
+// byte or quote stands unescaped and every escape is one JSON knows.
+std::string json_unescaped(const std::string& escaped) {
+  std::string out;
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    const char c = escaped[i];
+    FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != '"');
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    FUZZ_CHECK(i + 1 < escaped.size());
+    switch (const char e = escaped[++i]) {
+      case '"':
+      case '\\':
+        out += e;
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'u': {
+        FUZZ_CHECK(i + 4 < escaped.size());
+        const std::string digits = escaped.substr(i + 1, 4);
+        char* end = nullptr;
+        const long value = std::strtol(digits.c_str(), &end, 16);
+        FUZZ_CHECK(end == digits.c_str() + 4 && value < 0x20);
+        out += static_cast<char>(value);
+        i += 4;
+        break;
+      }
+      default:
+        FUZZ_CHECK(false);
+    }
+  }
+  return out;
 }
 
 const char* const kCharsets[] = {"utf-8",        "UTF-8",  "big5",      "gb18030",
@@ -74,6 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
   if (!b && text.find('\0') == std::string::npos) FUZZ_CHECK(trovix::url_decode(encoded) == text);
   (void)trovix::url_decode(text, a);
+
+  FUZZ_CHECK(json_unescaped(trovix::json_escape(utf8)) == utf8);
+  FUZZ_CHECK(json_unescaped(trovix::json_escape(text)) == text);
 
   const std::string between = trovix::text_between(text, left, right, start, a);
   FUZZ_CHECK(between.size() <= text.size());
