@@ -139,8 +139,6 @@ std::string csv_field(const std::string& text) {
   return out;
 }
 
-std::string json_string(std::string_view text) { return "\"" + json_escape(text) + "\""; }
-
 }  // namespace
 
 void write_rows(const ResultsList& list, OutputFormat format, std::ostream& out) {

@@ -36,25 +36,6 @@ SiteProbe probe_info_page(const std::string& address, int timeout_seconds) {
   return {ok ? SiteState::ok : SiteState::changed, status};
 }
 
-std::string json_text(std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      out += "\\u00";
-      out += hex[byte >> 4];
-      out += hex[byte & 0x0F];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 void write_table(const std::vector<SiteReport>& reports, std::ostream& out) {
   std::size_t name_width = 4;
   std::size_t address_width = 7;
@@ -80,11 +61,11 @@ void write_json(const std::vector<SiteReport>& reports, bool all_ok, std::ostrea
   out << "{\n  \"sites\": [";
   for (std::size_t i = 0; i < reports.size(); ++i) {
     const SiteReport& r = reports[i];
-    out << (i == 0 ? "\n" : ",\n") << "    {\"site\": " << json_text(r.name)
-        << ", \"address\": " << json_text(r.address)
-        << ", \"state\": " << json_text(site_state_name(r.probe.state))
+    out << (i == 0 ? "\n" : ",\n") << "    {\"site\": " << json_string(r.name)
+        << ", \"address\": " << json_string(r.address)
+        << ", \"state\": " << json_string(site_state_name(r.probe.state))
         << ", \"milliseconds\": " << r.elapsed.count()
-        << ", \"detail\": " << json_text(gbk_to_utf8(r.probe.detail)) << "}";
+        << ", \"detail\": " << json_string(gbk_to_utf8(r.probe.detail)) << "}";
   }
   out << (reports.empty() ? "],\n" : "\n  ],\n")
       << "  \"every_engine_ok\": " << (all_ok ? "true" : "false") << "\n}\n";

@@ -477,4 +477,6 @@ std::string json_escape(std::string_view utf8) {
   return out;
 }
 
+std::string json_string(std::string_view utf8) { return '"' + json_escape(utf8) + '"'; }
+
 }  // namespace trovix

@@ -22,6 +22,8 @@ std::string url_decode(std::string_view text, bool from_utf8 = false);
 // The contents of a JSON string (without its quotes) holding UTF-8 `utf8`:
 // quote, backslash and control bytes escaped, everything else as it stands.
 std::string json_escape(std::string_view utf8);
+// The same in its quotes: a whole JSON string.
+std::string json_string(std::string_view utf8);
 
 std::u16string gbk_to_utf16(std::string_view gbk);
 std::string utf16_to_gbk(std::u16string_view utf16);

@@ -246,6 +246,7 @@ TEST(JsonEscape, QuotesBackslashesAndControlBytesAreEscapedTheRestKept) {
   // UTF-8 and bytes above 0x7F stand as they are: no character is split.
   EXPECT_EQ(json_escape("\xE4\xB8\xAD/\x7F"), "\xE4\xB8\xAD/\x7F");
   EXPECT_EQ(json_escape(""), "");
+  EXPECT_EQ(json_string("a\"b"), "\"a\\\"b\"");
 }
 
 TEST(CharsetToGbk, DeclaredCharsets) {
