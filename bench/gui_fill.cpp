@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/cli.h"
-#include "app/main_window.h"
-#include "app/results_view.h"
+#include "app/main_window/main_window.h"
+#include "app/main_window/results_view.h"
+#include "cli/cli.h"
 #include "support/sitesim_process.h"
 #include "web/codec.h"
 #include "web/web_request.h"

@@ -6,7 +6,7 @@
 // Targets: sort under 100 ms, each export under 50 ms, no gap over 50 ms.
 //
 //   result_actions_bench [rows] [runs]
-#include "app/result_actions.h"
+#include "app/results/result_actions.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/results_view.h"
+#include "app/main_window/main_window.h"
+#include "app/main_window/results_view.h"
 #include "web/codec.h"
 
 namespace {

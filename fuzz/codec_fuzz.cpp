@@ -12,6 +12,7 @@
 
 #include "fuzz_support.h"
 #include "web/codec.h"
+#include "web/text_ops.h"
 
 namespace {
 

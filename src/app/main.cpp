@@ -5,16 +5,16 @@
 #include <QFontDatabase>
 #include <iostream>
 
-#include "app/announcement_popup.h"
-#include "app/cli.h"
-#include "app/main_window.h"
-#include "app/program_icon.h"
-#include "app/self_update_wiring.h"
-#include "app/server_round_trip.h"
-#include "app/skin.h"
-#include "app/startup.h"
-#include "app/tray_residency.h"
-#include "app/tray_shell.h"
+#include "app/common/program_icon.h"
+#include "app/main_window/main_window.h"
+#include "app/main_window/startup.h"
+#include "app/resources/skin.h"
+#include "app/server/announcement_popup.h"
+#include "app/server/self_update_wiring.h"
+#include "app/server/server_round_trip.h"
+#include "app/tray/tray_residency.h"
+#include "app/tray/tray_shell.h"
+#include "cli/cli.h"
 
 namespace {
 

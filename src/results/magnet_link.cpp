@@ -1,6 +1,7 @@
 #include "results/magnet_link.h"
 
 #include "web/codec.h"
+#include "web/text_ops.h"
 #include "web/web_request.h"
 
 namespace trovix {

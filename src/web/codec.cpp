@@ -133,16 +133,6 @@ char* encode_utf8(char16_t unit, char* out) {
   return out;
 }
 
-const std::string& quote_macro() {
-  static const std::string macro = gbk("#引号");
-  return macro;
-}
-
-std::string expand_quote_macro(std::string_view marker) {
-  if (marker.find('#') == std::string_view::npos) return std::string(marker);
-  return replace_text(marker, quote_macro(), "\"", 1, -1, true);
-}
-
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // A digit's position in kHexDigits minus one: 0..15, or -2 when it is none.
@@ -233,41 +223,6 @@ std::string iconv_to_utf8(iconv_t cd, std::string_view bytes) {
 }
 
 }  // namespace
-
-std::string text_between(std::string_view text, std::string_view left, std::string_view right,
-                         int start, bool case_insensitive) {
-  const std::string left_marker = expand_quote_macro(left);
-  const std::string right_marker = expand_quote_macro(right);
-  const int found = find_text(text, left_marker, start, case_insensitive);
-  if (found == -1) return {};
-  // 64-bit so that a marker ending near INT_MAX cannot overflow; past the end
-  // the right marker simply is not found.
-  const std::int64_t a = static_cast<std::int64_t>(found) + text_length(left_marker);
-  if (a > text_length(text)) return {};
-  const int b = find_text(text, right_marker, static_cast<int>(a), case_insensitive);
-  if (b == -1) return {};
-  return text_mid(text, static_cast<int>(a), static_cast<int>(b - a));
-}
-
-std::string replace_many(std::string_view text, int count, int start, bool case_sensitive,
-                         std::string_view find1, std::string_view replacement1,
-                         std::string_view find2, std::string_view replacement2,
-                         std::string_view find3, std::string_view replacement3,
-                         std::string_view find4, std::string_view replacement4,
-                         std::string_view find5, std::string_view replacement5) {
-  if (start == 0) start = 1;
-  const std::string_view pairs[5][2] = {{find1, replacement1},
-                                        {find2, replacement2},
-                                        {find3, replacement3},
-                                        {find4, replacement4},
-                                        {find5, replacement5}};
-  std::string result(text);
-  for (const auto& pair : pairs) {
-    if (pair[0].empty()) continue;
-    result = replace_text(result, pair[0], pair[1], start, count, case_sensitive);
-  }
-  return result;
-}
 
 std::string url_encode(std::string_view text, bool keep_unreserved, bool as_utf8) {
   if (text.empty()) return {};

@@ -1,5 +1,5 @@
-// Cutting values out of pages and moving text between encodings: the only
-// unit that knows the code-page converter (code page 936 on the GBK side).
+// Moving text between encodings (GBK, UTF-8, UTF-16, URL and JSON forms): the
+// only unit that knows the code-page converter (code page 936 on the GBK side).
 #pragma once
 
 #include <optional>
@@ -8,15 +8,6 @@
 
 namespace trovix {
 
-std::string text_between(std::string_view text, std::string_view left, std::string_view right,
-                         int start = 1, bool case_insensitive = false);
-// count -1 (or omitted) means every occurrence in each pass.
-std::string replace_many(std::string_view text, int count, int start, bool case_sensitive,
-                         std::string_view find1, std::string_view replacement1,
-                         std::string_view find2 = {}, std::string_view replacement2 = {},
-                         std::string_view find3 = {}, std::string_view replacement3 = {},
-                         std::string_view find4 = {}, std::string_view replacement4 = {},
-                         std::string_view find5 = {}, std::string_view replacement5 = {});
 std::string url_encode(std::string_view text, bool keep_unreserved = false, bool as_utf8 = false);
 std::string url_decode(std::string_view text, bool from_utf8 = false);
 // The contents of a JSON string (without its quotes) holding UTF-8 `utf8`:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "web/codec.h"
+#include "web/text_ops.h"
 
 namespace trovix {
 
@@ -66,23 +67,6 @@ std::string to_utf8(std::string_view gbk_text) {
 
 std::string to_gbk(std::string_view utf8_text) {
   return is_ascii(utf8_text) ? std::string(utf8_text) : utf8_to_gbk(utf8_text);
-}
-
-std::string expand_quote_macro(std::string_view pattern) {
-  static const std::string macro = gbk("#引号");
-  std::string out;
-  out.reserve(pattern.size());
-  // '#' is ASCII and never the second byte of a GBK character, so a byte
-  // comparison from each '#' is a character comparison.
-  for (std::size_t i = 0; i < pattern.size();) {
-    if (pattern.compare(i, macro.size(), macro) == 0) {
-      out += '"';
-      i += macro.size();
-    } else {
-      out += pattern[i++];
-    }
-  }
-  return out;
 }
 
 enum class CompileFlag : char { caseless = 1, multiline = 2 };

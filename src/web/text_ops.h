@@ -40,4 +40,20 @@ std::string hex_text(std::int64_t value);
 Bytes text_to_bytes(std::string_view text);
 std::string bytes_to_text(std::string_view bytes);
 
+// The text between the first `left` at or after `start` and the next `right`;
+// empty when either is missing. "#引号" in a marker stands for a double quote.
+std::string text_between(std::string_view text, std::string_view left, std::string_view right,
+                         int start = 1, bool case_insensitive = false);
+// count -1 (or omitted) means every occurrence in each pass.
+std::string replace_many(std::string_view text, int count, int start, bool case_sensitive,
+                         std::string_view find1, std::string_view replacement1,
+                         std::string_view find2 = {}, std::string_view replacement2 = {},
+                         std::string_view find3 = {}, std::string_view replacement3 = {},
+                         std::string_view find4 = {}, std::string_view replacement4 = {},
+                         std::string_view find5 = {}, std::string_view replacement5 = {});
+
+// `text` with every "#引号" (GBK) replaced by a double quote: the markers and
+// patterns write quotes that way.
+std::string expand_quote_macro(std::string_view text);
+
 }  // namespace trovix

@@ -375,13 +375,23 @@ ScopedRequestScope::ScopedRequestScope(const RequestScope& scope)
 namespace {
 
 // The whole exchange; WebRequest adds the thread's settings around it.
-std::string exchange(std::string_view url, int method, std::string_view post_data,
-                     std::string* cookies, std::string* returned_cookies,
-                     std::string_view extra_headers, std::string* returned_headers,
-                     bool no_redirect, std::string_view user_name, std::string_view password,
-                     std::string_view proxy, std::string_view proxy_user_name,
-                     std::string_view proxy_password, int timeout_seconds, std::string* location,
-                     std::string* status_text, std::string* response_bytes) {
+std::string perform_exchange(std::string_view url, const RequestOptions& options) {
+  const Method method = options.method;
+  const std::string_view post_data = options.body;
+  std::string* const cookies = options.cookies;
+  std::string* const returned_cookies = options.returned_cookies;
+  const std::string_view extra_headers = options.extra_headers;
+  std::string* const returned_headers = options.returned_headers;
+  const bool no_redirect = !options.follow_redirects;
+  const std::string_view user_name = options.user_name;
+  const std::string_view password = options.password;
+  const std::string_view proxy = options.proxy;
+  const std::string_view proxy_user_name = options.proxy_user_name;
+  const std::string_view proxy_password = options.proxy_password;
+  const int timeout_seconds = options.timeout_seconds;
+  std::string* const location = options.location;
+  std::string* const status_text = options.status_text;
+  std::string* const response_bytes = options.response_bytes;
   auto fail = [status_text](Failure failure) {
     if (status_text != nullptr) *status_text = failure_text(failure);
     return std::string();
@@ -431,21 +441,21 @@ std::string exchange(std::string_view url, int method, std::string_view post_dat
   const std::string body(post_data);
   CURLcode set = CURLE_OK;
   switch (method) {
-    case 1:
+    case Method::post:
       set = curl_easy_setopt(easy, CURLOPT_POST, 1L);
       break;
-    case 2:
+    case Method::head:
       set = curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
       break;
-    case 3:
+    case Method::put:
       set = curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT");
       break;
-    default:
+    case Method::get:
       set = body.empty() ? curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L)
                          : curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
       break;
   }
-  const bool has_body = !body.empty() || method == 1 || method == 3;
+  const bool has_body = !body.empty() || method == Method::post || method == Method::put;
   if (set == CURLE_OK && has_body) {
     set = curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     if (set == CURLE_OK) set = curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
@@ -556,20 +566,38 @@ std::string exchange(std::string_view url, int method, std::string_view post_dat
   return result;
 }
 
-const char* method_name(int method) {
+const char* method_name(Method method) {
   switch (method) {
-    case 1:
+    case Method::post:
       return "POST";
-    case 2:
+    case Method::head:
       return "HEAD";
-    case 3:
+    case Method::put:
       return "PUT";
-    default:
-      return "GET";
+    case Method::get:
+      break;
   }
+  return "GET";
 }
 
 }  // namespace
+
+std::string web_request(std::string_view url, const RequestOptions& options) {
+  const std::shared_ptr<const RequestObserver> observer = current_request_settings().observer;
+  if (!observer || !*observer) return perform_exchange(url, options);
+  // The observer needs the status even when the caller does not ask for it;
+  // a caller's status text that the call leaves alone stays as it was.
+  std::string status = options.status_text != nullptr ? *options.status_text : std::string();
+  RequestOptions observed = options;
+  observed.status_text = &status;
+  const auto started = std::chrono::steady_clock::now();
+  std::string result = perform_exchange(url, observed);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
+  (*observer)(RequestRecord{method_name(options.method), url, status, elapsed});
+  if (options.status_text != nullptr) *options.status_text = std::move(status);
+  return result;
+}
 
 std::string WebRequest(std::string_view url, int method, std::string_view post_data,
                        std::string* cookies, std::string* returned_cookies,
@@ -578,25 +606,27 @@ std::string WebRequest(std::string_view url, int method, std::string_view post_d
                        std::string_view proxy, std::string_view proxy_user_name,
                        std::string_view proxy_password, int timeout_seconds, std::string* location,
                        std::string* status_text, std::string* response_bytes) {
-  const std::shared_ptr<const RequestObserver> observer = current_request_settings().observer;
-  if (!observer || !*observer) {
-    return exchange(url, method, post_data, cookies, returned_cookies, extra_headers,
-                    returned_headers, no_redirect, user_name, password, proxy, proxy_user_name,
-                    proxy_password, timeout_seconds, location, status_text, response_bytes);
-  }
-  // The observer needs the status even when the caller does not ask for it;
-  // a caller's status text that the call leaves alone stays as it was.
-  std::string status = status_text != nullptr ? *status_text : std::string();
-  const auto started = std::chrono::steady_clock::now();
-  std::string result =
-      exchange(url, method, post_data, cookies, returned_cookies, extra_headers, returned_headers,
-               no_redirect, user_name, password, proxy, proxy_user_name, proxy_password,
-               timeout_seconds, location, &status, response_bytes);
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - started);
-  (*observer)(RequestRecord{method_name(method), url, status, elapsed});
-  if (status_text != nullptr) *status_text = std::move(status);
-  return result;
+  // The described form: 1 POST, 2 HEAD, 3 PUT, anything else GET.
+  const Method verb = method == 1   ? Method::post
+                      : method == 2 ? Method::head
+                      : method == 3 ? Method::put
+                                    : Method::get;
+  return web_request(url, {.method = verb,
+                           .body = post_data,
+                           .cookies = cookies,
+                           .returned_cookies = returned_cookies,
+                           .extra_headers = extra_headers,
+                           .returned_headers = returned_headers,
+                           .follow_redirects = !no_redirect,
+                           .user_name = user_name,
+                           .password = password,
+                           .proxy = proxy,
+                           .proxy_user_name = proxy_user_name,
+                           .proxy_password = proxy_password,
+                           .timeout_seconds = timeout_seconds,
+                           .location = location,
+                           .status_text = status_text,
+                           .response_bytes = response_bytes});
 }
 
 }  // namespace trovix

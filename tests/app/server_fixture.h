@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app_fixture.h"
-#include "app/sound_player.h"
+#include "app/server/sound_player.h"
 #include "support/sitesim_process.h"
 
 namespace trovix::testing {

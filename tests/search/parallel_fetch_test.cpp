@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine_fixture.h"
+#include "search/engine_fixture.h"
 #include "search/fetch_pool.h"
 #include "web/text_ops.h"
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "engine_fixture.h"
+#include "search/engine_fixture.h"
 #include "web/request_settings.h"
 
 namespace trovix::testing {

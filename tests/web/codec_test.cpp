@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "web/text_ops.h"
+
 namespace trovix {
 namespace {
 
