@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::CommandLineRun;
 using testing::run_trovix;
+using testing::tsv_rows;
 
 class OutputFormats : public testing::CommandLineTest {};
 
@@ -52,20 +53,6 @@ TEST(WriteRows, EachFormatKeepsAwkwardCellsApart) {
   std::ostringstream out;
   write_rows(empty, OutputFormat::json, out);
   EXPECT_EQ(out.str(), "[]\n");
-}
-
-std::vector<std::vector<std::string>> tsv_rows(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::string> cells;
-    std::size_t begin = 0;
-    for (std::size_t tab; (tab = line.find('\t', begin)) != std::string::npos; begin = tab + 1)
-      cells.push_back(line.substr(begin, tab - begin));
-    cells.push_back(line.substr(begin));
-    rows.push_back(cells);
-  }
-  return rows;
 }
 
 TEST_F(OutputFormats, TxtAndXlsAreTheWindowsExportBytes) {

@@ -15,29 +15,11 @@ namespace trovix {
 namespace {
 
 using testing::CommandLineRun;
+using testing::lines_of;
 using testing::run_trovix;
+using testing::tsv_rows;
 
 class SearchCommand : public testing::CommandLineTest {};
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::vector<std::string>> tsv_rows(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  for (const std::string& line : lines_of(text)) {
-    std::vector<std::string> cells;
-    std::size_t begin = 0;
-    for (std::size_t tab; (tab = line.find('\t', begin)) != std::string::npos; begin = tab + 1)
-      cells.push_back(line.substr(begin, tab - begin));
-    cells.push_back(line.substr(begin));
-    rows.push_back(cells);
-  }
-  return rows;
-}
 
 TEST_F(SearchCommand, TestEngineRunPrintsRowsAndStreamsTheLog) {
   const CommandLineRun r = run_trovix({"search", "--engine", "0", "--parallel", "16", "word"});

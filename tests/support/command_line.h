@@ -23,6 +23,11 @@ CommandLineRun run_trovix(const std::vector<std::string>& arguments);
 // The whole file, as bytes; empty when it cannot be read.
 std::string read_whole_file(const std::string& path);
 
+// The lines of `text`, without their line feeds.
+std::vector<std::string> lines_of(const std::string& text);
+// The cells of each line of tsv output.
+std::vector<std::vector<std::string>> tsv_rows(const std::string& text);
+
 // A temporary folder for the test's files; $XDG_CONFIG_HOME points at its
 // "config" folder (not created), so no services file of the machine leaks in.
 class CommandLineTest : public ::testing::Test {
