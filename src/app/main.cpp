@@ -15,6 +15,8 @@
 #include "app/tray/tray_residency.h"
 #include "app/tray/tray_shell.h"
 #include "cli/cli.h"
+#include "cli/options.h"
+#include "search/services_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/cli.h"
+#include "cli/options.h"
 #include "search/site_check.h"
 #include "server/info_page.h"
 #include "web/codec.h"
@@ -18,18 +18,15 @@ namespace {
 // More checks than this at once gain nothing and only crowd the sockets.
 constexpr int kParallelChecks = 32;
 
-int bad_arguments(std::ostream& err, std::string_view message) {
-  err << "trovix: " << message << "\n"
-      << "Try 'trovix --help'.\n";
-  return 2;
-}
-
 // The information page is ok when it gives a newest version.
 SiteProbe probe_info_page(const std::string& address, int timeout_seconds) {
   std::string status;
   std::string bytes;
-  WebRequest(address, 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {},
-             timeout_seconds, nullptr, &status, &bytes);
+  RequestOptions options;
+  options.timeout_seconds = timeout_seconds;
+  options.status_text = &status;
+  options.response_bytes = &bytes;
+  web_request(address, options);
   if (status.size() < 3 || status[0] == '7' || status[0] == '5')
     return {SiteState::unreachable, status};
   const bool ok = !read_info_page(page_text(bytes)).newest_version.empty();
@@ -76,41 +73,31 @@ void write_json(const std::vector<SiteReport>& reports, bool all_ok, std::ostrea
 int run_sites_command(int argc, char** argv, std::ostream& out, std::ostream& err) {
   std::optional<std::string> services_file;
   bool json = false;
-  for (int i = 2; i < argc; ++i) {
-    std::string_view name = argv[i];
-    std::optional<std::string_view> value;
-    if (const auto equals = name.find('='); name.starts_with("--") && equals != name.npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    }
-    if (name != "--services" && name != "--format")
-      return bad_arguments(err, "unexpected argument \"" + std::string(argv[i]) + "\"");
-    if (!value) {
-      if (i + 1 >= argc) return bad_arguments(err, std::string(name) + " needs a value");
-      value = argv[++i];
-    }
-    if (name == "--services") {
-      if (value->empty()) return bad_arguments(err, "--services needs a file name");
-      services_file = std::string(*value);
-    } else if (*value == "json") {
-      json = true;
-    } else if (*value == "table") {
-      json = false;
+  ArgumentReader reader(argc, argv, 2);
+  while (!reader.at_end()) {
+    const Argument arg = reader.next();
+    std::string problem;
+    if (arg.kind == Argument::Kind::option && arg.name == "--services") {
+      problem =
+          read_services_option(reader, arg, MissingServicesFile::needs_a_value, services_file);
+    } else if (arg.kind == Argument::Kind::option && arg.name == "--format") {
+      const std::optional<std::string_view> value = reader.value(arg);
+      if (!value) return bad_arguments(err, "--format needs a value");
+      if (*value != "json" && *value != "table")
+        problem = "unknown format \"" + std::string(*value) + "\" (table or json)";
+      json = *value == "json";
     } else {
-      return bad_arguments(err, "unknown format \"" + std::string(*value) + "\" (table or json)");
+      problem = "unexpected argument \"" + std::string(arg.spelled) + "\"";
     }
+    if (!problem.empty()) return bad_arguments(err, problem);
   }
 
-  LoadedServices services = load_services(services_file);
-  for (const ConfigProblem& problem : services.problems) {
-    if (problem.line == 0 && services_file && problem.file == *services_file)
-      return bad_arguments(err, describe(problem));
-    err << "trovix: " << describe(problem) << "\n";
-  }
-  std::vector<SiteTarget> targets = engine_site_targets(services.addresses);
-  targets.push_back({"info_page", 0, services.addresses.info_page, probe_info_page});
+  const std::optional<ServiceAddresses> services = load_command_services(services_file, err);
+  if (!services) return 2;
+  std::vector<SiteTarget> targets = engine_site_targets(*services);
+  targets.push_back({"info_page", 0, services->info_page, probe_info_page});
   const std::vector<SiteReport> reports =
-      check_sites(targets, kParallelChecks, services.addresses.timeout_seconds);
+      check_sites(targets, kParallelChecks, services->timeout_seconds);
   const bool all_ok = every_engine_reachable(reports);
   if (json)
     write_json(reports, all_ok, out);

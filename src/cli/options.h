@@ -1,0 +1,83 @@
+// How every command reads its words: options written "--name VALUE" or
+// "--name=VALUE", a "--" after which every word is plain, and the rest plain
+// words. Also the one reading of "--services FILE", the one loading and
+// reporting of the services it names, and the one "bad arguments" answer.
+// No Qt here.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "search/service_addresses.h"
+
+namespace trovix {
+
+struct Argument {
+  enum class Kind { option, word, end_of_options };
+  Kind kind = Kind::word;
+  std::string_view spelled;                  // as written
+  std::string_view name;                     // an option's "--name", before any "="
+  std::optional<std::string_view> attached;  // an option's text after "=", when written so
+};
+
+// Walks argv[first…] one argument at a time. An option is a word of more
+// than two characters starting with "--", until the first "--" (given once,
+// as end_of_options); every later argument is a word.
+class ArgumentReader {
+ public:
+  ArgumentReader(int argc, char** argv, int first);
+  bool at_end() const { return next_ >= argc_; }
+  Argument next();
+  // The option's value: its "=VALUE", else the following argument, taken
+  // whatever it looks like; empty when the option is the last argument.
+  std::optional<std::string_view> value(const Argument& option);
+
+ private:
+  int argc_;
+  char** argv_;
+  int next_;
+  bool options_ended_ = false;
+};
+
+// "trovix: MESSAGE" and the pointer to --help on `err`; gives exit code 2.
+int bad_arguments(std::ostream& err, std::string_view message);
+
+// What a "--services" with no FILE after it is called.
+enum class MissingServicesFile {
+  // Where the command takes other valued options: "--services needs a value",
+  // as they say.
+  needs_a_value,
+  // Where --services is all the command takes: "--services needs a file name",
+  // also for an empty FILE written apart.
+  needs_a_file_name,
+  // The window: as needs_a_file_name, except that an empty FILE written apart
+  // is passed on (the window reports it as a file that cannot be read).
+  window,
+};
+
+// Reads the FILE of a "--services" option into `file`. Gives the problem,
+// empty when it was read.
+std::string read_services_option(ArgumentReader& reader, const Argument& option,
+                                 MissingServicesFile missing, std::optional<std::string>& file);
+
+// The window's own arguments, argv[1…]: none, or only "--services FILE".
+struct WindowArguments {
+  std::optional<std::string> services_file;
+  std::string problem;  // not empty: bad arguments
+};
+WindowArguments read_window_arguments(int argc, char** argv);
+
+// The FILE of the window's "--services FILE" (or "--services=FILE"), when the
+// arguments are the window's and give one.
+std::optional<std::string> services_file_argument(int argc, char** argv);
+
+// Loads the services a command runs with (load_services) and writes each
+// problem to `err` as a "trovix: " warning, in order. A --services file that
+// cannot be read at all is bad arguments instead: then the answer is empty,
+// and exit code 2 is due (already said on `err`).
+std::optional<ServiceAddresses> load_command_services(
+    const std::optional<std::string>& services_file, std::ostream& err);
+
+}  // namespace trovix

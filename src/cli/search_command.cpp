@@ -1,0 +1,249 @@
+#include "cli/search_command.h"
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/options.h"
+#include "cli/output_formats.h"
+#include "results/list_sort.h"
+#include "search/engine_table.h"
+#include "search/results_list.h"
+#include "search/search_controller.h"
+#include "search/search_log.h"
+#include "web/codec.h"
+#include "web/web_request.h"
+
+namespace trovix {
+
+namespace {
+
+struct SearchArguments {
+  int engine = -1;
+  std::optional<std::string> services;
+  OutputFormat format = OutputFormat::tsv;
+  std::optional<std::string> keyword;
+  bool sort = false;
+  std::optional<std::string> output;
+  bool verbose = false;
+  std::optional<int> parallel;
+};
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int length = 0;
+    char32_t code = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    i += length;
+  }
+  return true;
+}
+
+bool has_control_characters(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+std::string lf_line_ends(std::string text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+// The value of one of search's valued options. Gives the problem, empty when taken.
+std::string take_value(std::string_view name, std::string_view value, SearchArguments& parsed) {
+  if (name == "--engine") {
+    const bool digit = value.size() == 1 && value[0] >= '0' && value[0] <= '9';
+    if (!digit || engine_entry(value[0] - '0') == nullptr)
+      return "unknown engine \"" + std::string(value) + "\" (engines are 0 to " +
+             std::to_string(kEngineCount) + ")";
+    parsed.engine = value[0] - '0';
+  } else if (name == "--parallel") {
+    parsed.parallel = parallel_requests_value(value);
+    if (!parsed.parallel)
+      return "--parallel needs a whole number from 1 to " + std::to_string(kMaxParallelRequests);
+  } else if (name == "--output") {
+    if (value.empty()) return "--output needs a file name";
+    parsed.output = std::string(value);
+  } else {
+    const std::optional<OutputFormat> format = output_format_named(value);
+    if (!format)
+      return "unknown format \"" + std::string(value) + "\" (tsv, csv, json, txt or xls)";
+    parsed.format = *format;
+  }
+  return {};
+}
+
+// Parses what follows "search". Gives the problem, empty on success.
+std::string parse_search(int argc, char** argv, SearchArguments& parsed) {
+  ArgumentReader reader(argc, argv, 2);
+  while (!reader.at_end()) {
+    const Argument arg = reader.next();
+    if (arg.kind == Argument::Kind::end_of_options) continue;
+    if (arg.kind == Argument::Kind::word) {
+      if (parsed.keyword) return "more than one keyword (quote a keyword that holds spaces)";
+      parsed.keyword = std::string(arg.spelled);
+      continue;
+    }
+    const std::string_view name = arg.name;
+    std::string problem;
+    if (name == "--verbose" && !arg.attached) {
+      parsed.verbose = true;
+    } else if (name == "--sort") {
+      if (arg.attached) return "--sort takes no value";
+      parsed.sort = true;
+    } else if (name == "--services") {
+      problem =
+          read_services_option(reader, arg, MissingServicesFile::needs_a_value, parsed.services);
+    } else if (name == "--engine" || name == "--format" || name == "--parallel" ||
+               name == "--output") {
+      const std::optional<std::string_view> value = reader.value(arg);
+      if (!value) return std::string(name) + " needs a value";
+      problem = take_value(name, *value, parsed);
+    } else {
+      return "unknown option " + std::string(name);
+    }
+    if (!problem.empty()) return problem;
+  }
+  if (parsed.engine < 0) return "search needs --engine N";
+  if (!parsed.keyword) return "search needs a keyword";
+  if (parsed.keyword->empty()) return "the keyword is empty";
+  if (!valid_utf8(*parsed.keyword)) return "the keyword is not valid UTF-8";
+  if (has_control_characters(*parsed.keyword)) return "the keyword holds control characters";
+  return {};
+}
+
+// A new user's search finds nothing until the engine points at a real site;
+// say where that is set instead of leaving an empty list unexplained.
+std::string first_run_line(int engine) {
+  return "trovix: engine " + std::to_string(engine) +
+         " has no site address configured (only its built-in placeholder); set engine" +
+         std::to_string(engine) + " in [sites] of " + user_services_path() +
+         " (see README.md, \"Service addresses\")";
+}
+
+// --verbose: "trovix: GET <address> -> 200 OK (12 ms)", UTF-8, one line per
+// request, so a dead or slow site is told apart from one with no results.
+RequestObserver verbose_request_line(std::ostream& err, std::mutex& err_mutex) {
+  return [&err, &err_mutex](const RequestRecord& record) {
+    // Addresses come from pages too: control bytes are shown as escapes, so
+    // none of them reaches the terminal.
+    std::string address;
+    for (const char c : gbk_to_utf8(record.url)) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte == 0x7F) {
+        static constexpr char hex[] = "0123456789ABCDEF";
+        address += '%';
+        address += hex[byte >> 4];
+        address += hex[byte & 0x0F];
+      } else {
+        address += c;
+      }
+    }
+    const std::string status = record.status.empty() ? "(no status)" : gbk_to_utf8(record.status);
+    std::lock_guard lock(err_mutex);
+    err << "trovix: " << record.method << " " << address << " -> " << status << " ("
+        << record.elapsed.count() << " ms)\n"
+        << std::flush;
+  };
+}
+
+int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream& err) {
+  const std::string keyword = utf8_to_gbk(*arguments.keyword);
+  if (keyword.empty() || gbk_to_utf8(keyword) != *arguments.keyword)
+    return bad_arguments(err, "the keyword holds characters that GBK cannot represent");
+  // The keyword box's placeholder is no keyword; say so before any log line.
+  if (keyword == gbk("（请输入关键词）")) return bad_arguments(err, "请先输入搜索内容！");
+
+  std::optional<ServiceAddresses> services = load_command_services(arguments.services, err);
+  if (!services) return 2;
+  if (arguments.parallel) services->parallel_requests = *arguments.parallel;
+
+  MemoryResultsList list;
+  SearchLog log;
+  // Every piece of log text goes out as soon as it is appended.
+  std::mutex err_mutex;
+  std::size_t written = 0;
+  std::uint64_t generation = log.generation();
+  log.set_listener([&](bool) {
+    std::lock_guard lock(err_mutex);
+    if (log.generation() != generation) {
+      generation = log.generation();
+      written = 0;
+    }
+    const std::string text = log.text_from(written);
+    written += text.size();
+    err << lf_line_ends(gbk_to_utf8(text)) << std::flush;
+  });
+
+  SearchCommandResult result;
+  {
+    SearchController controller(list, log, *services);
+    SearchCommandUi ui;
+    ui.keyword_box_text = keyword;
+    ui.checked_engine = arguments.engine == 0 ? kTestEngineChoice : arguments.engine;
+    ui.hooks.keyword = [keyword] { return keyword; };
+    if (arguments.verbose) ui.hooks.request_observer = verbose_request_line(err, err_mutex);
+    result = search_command(controller, list, log, ui);
+    controller.wait();
+  }
+  // The header-click sort, once the engine ended; its log lines follow the engine's.
+  if (result == SearchCommandResult::started && arguments.sort) header_click_sort(list, log);
+  log.set_listener(nullptr);
+
+  switch (result) {
+    case SearchCommandResult::keyword_missing:
+      err << "trovix: " << gbk_to_utf8(gbk("请先输入搜索内容！")) << "\n";
+      return 2;
+    case SearchCommandResult::no_engine:
+      err << "trovix: engine " << arguments.engine << " could not start\n";
+      return 1;
+    case SearchCommandResult::started:
+      break;
+  }
+  const int code = write_search_output(list, arguments.format, arguments.output, out, err);
+  if (arguments.engine >= 1 && engine_unconfigured(*services, arguments.engine))
+    err << first_run_line(arguments.engine) << "\n";
+  return code;
+}
+
+}  // namespace
+
+int run_search_command(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  SearchArguments arguments;
+  if (const std::string problem = parse_search(argc, argv, arguments); !problem.empty())
+    return bad_arguments(err, problem);
+  return run_search(arguments, out, err);
+}
+
+}  // namespace trovix

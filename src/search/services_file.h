@@ -1,0 +1,24 @@
+// The service addresses a run uses: the built-in defaults, the per-user
+// services file over them, then the file named on the command line. Shared by
+// the window and the command line. No Qt here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "search/service_addresses.h"
+
+namespace trovix {
+
+struct LoadedServices {
+  ServiceAddresses addresses;
+  std::vector<ConfigProblem> problems;  // show them with describe()
+};
+
+// The built-in defaults, overridden by the per-user file when it exists, then
+// by `services_file` (which must exist). Hands the CA file of the result, if
+// any, to set_web_ca_file, so HTTPS sites behind it can be verified.
+LoadedServices load_services(const std::optional<std::string>& services_file);
+
+}  // namespace trovix

@@ -1,0 +1,149 @@
+// The command line's entry: which arguments are left to the window, --version,
+// --help, and every way arguments can be wrong, with the exact message.
+#include "support/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+
+namespace trovix {
+namespace {
+
+using testing::run_trovix;
+
+class CommandLine : public testing::CommandLineTest {};
+
+TEST_F(CommandLine, WindowArgumentsAreLeftToTheWindow) {
+  EXPECT_FALSE(run_trovix({}).code.has_value());
+  EXPECT_FALSE(run_trovix({"--services", "x.ini"}).code.has_value());
+  EXPECT_FALSE(run_trovix({"--services=x.ini"}).code.has_value());
+  // An empty name given apart reaches the window, which reports it unreadable.
+  EXPECT_FALSE(run_trovix({"--services", ""}).code.has_value());
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<std::string> file;
+  };
+  const Case cases[] = {
+      {{"trovix", "--services", "a.ini"}, "a.ini"},
+      {{"trovix", "--services=b.ini"}, "b.ini"},
+      {{"trovix"}, std::nullopt},
+  };
+  for (Case c : cases) {
+    std::vector<char*> argv;
+    for (auto& s : c.arguments) argv.push_back(s.data());
+    EXPECT_EQ(services_file_argument(static_cast<int>(argv.size()), argv.data()), c.file)
+        << c.arguments.size();
+  }
+}
+
+TEST_F(CommandLine, VersionAndHelp) {
+  const testing::CommandLineRun version = run_trovix({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "1.1.5\n");
+  for (const char* flag : {"--help", "-h"}) {
+    const testing::CommandLineRun help = run_trovix({flag});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage:\n  trovix [--services FILE]      open the window\n"));
+    for (const char* word : {"search --engine N", "--parallel N", "--sort", "txt|xls",
+                             "--output FILE", "trovix magnet", "trovix sites"})
+      EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    // The engine list comes from the engine table.
+    EXPECT_NE(help.out.find("\nEngines:\n  1  种子引擎1  torrent index\n"), std::string::npos);
+    EXPECT_NE(help.out.find("  5  网盘引擎1  cloud-disk share index\n"), std::string::npos);
+    EXPECT_TRUE(
+        help.out.ends_with("  0  the built-in test engine (no network; digits in the "
+                           "keyword set a\n     per-page delay in milliseconds)\n"));
+  }
+}
+
+// Exit 2, nothing on standard output, and one reason followed by the hint.
+TEST_F(CommandLine, BadArgumentsExitWithTwoAndSayWhy) {
+  const std::string missing = dir_ + "/absent.ini";
+  const std::string unreadable = missing + ": cannot be read";
+  const std::string no_parallel = "--parallel needs a whole number from 1 to 16";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"bogus"}, "unknown command \"bogus\""},
+      {{"--version", "extra"}, "--version takes no arguments"},
+      {{"--services"}, "--services needs a file name"},
+      {{"--services="}, "--services needs a file name"},
+      {{"--services", "a.ini", "extra"}, "unexpected argument \"extra\""},
+      {{"--services=a.ini", "extra"}, "unexpected argument \"extra\""},
+      // search
+      {{"search"}, "search needs --engine N"},
+      {{"search", "--engine"}, "--engine needs a value"},
+      {{"search", "--engine", "0"}, "search needs a keyword"},
+      {{"search", "--engine", "7", "word"}, "unknown engine \"7\" (engines are 0 to 6)"},
+      {{"search", "--engine", "-1", "word"}, "unknown engine \"-1\" (engines are 0 to 6)"},
+      {{"search", "--engine", "12", "word"}, "unknown engine \"12\" (engines are 0 to 6)"},
+      {{"search", "--engine=two", "word"}, "unknown engine \"two\" (engines are 0 to 6)"},
+      {{"search", "--engine", "0", "--format", "xml", "word"},
+       "unknown format \"xml\" (tsv, csv, json, txt or xls)"},
+      {{"search", "--engine", "0", "--colour", "word"}, "unknown option --colour"},
+      {{"search", "--engine", "0", "--colour=red", "word"}, "unknown option --colour"},
+      {{"search", "--verbose=yes", "--engine", "0", "word"}, "unknown option --verbose"},
+      {{"search", "--engine", "0", "one", "two"},
+       "more than one keyword (quote a keyword that holds spaces)"},
+      {{"search", "--engine", "0", "--", "one", "--sort"},
+       "more than one keyword (quote a keyword that holds spaces)"},
+      {{"search", "--engine", "0", ""}, "the keyword is empty"},
+      {{"search", "--engine", "0", "bad\xff\xfe"}, "the keyword is not valid UTF-8"},
+      {{"search", "--engine", "0", "\xc0\xaf"}, "the keyword is not valid UTF-8"},      // overlong
+      {{"search", "--engine", "0", "\xed\xa0\x80"}, "the keyword is not valid UTF-8"},  // surrogate
+      {{"search", "--engine", "0", "a\x01z"}, "the keyword holds control characters"},
+      {{"search", "--engine", "0", "line\nbreak"}, "the keyword holds control characters"},
+      {{"search", "--engine", "0", "\xF0\x9F\x98\x80"},
+       "the keyword holds characters that GBK cannot represent"},
+      {{"search", "--engine", "0", "（请输入关键词）"}, "请先输入搜索内容！"},
+      {{"search", "--engine", "0", "--services", missing, "word"}, unreadable},
+      {{"search", "--services"}, "--services needs a value"},
+      {{"search", "--services=", "--engine", "0", "word"}, "--services needs a file name"},
+      {{"search", "--engine", "0", "--parallel", "0", "word"}, no_parallel},
+      {{"search", "--engine", "0", "--parallel", "17", "word"}, no_parallel},
+      {{"search", "--engine", "0", "--parallel=-1", "word"}, no_parallel},
+      {{"search", "--engine", "0", "--parallel", "4x", "word"}, no_parallel},
+      {{"search", "--engine", "0", "--parallel", "", "word"}, no_parallel},
+      {{"search", "--engine", "0", "word", "--parallel"}, "--parallel needs a value"},
+      {{"search", "--engine", "0", "--sort=yes", "k"}, "--sort takes no value"},
+      {{"search", "--engine", "0", "--output", "", "k"}, "--output needs a file name"},
+      {{"search", "--engine", "0", "k", "--output"}, "--output needs a value"},
+      // magnet
+      {{"magnet"}, "magnet needs the URL of a detail page"},
+      {{"magnet", ""}, "magnet needs the URL of a detail page"},
+      {{"magnet", "a", "b"}, "more than one URL"},
+      {{"magnet", "--services"}, "--services needs a file name"},
+      {{"magnet", "--services", "", "http://x"}, "--services needs a file name"},
+      {{"magnet", "--services=", "http://x"}, "--services needs a file name"},
+      {{"magnet", "--bogus=1", "http://x"}, "unknown option --bogus=1"},
+      {{"magnet", "--services", missing, "http://x"}, unreadable},
+      // sites
+      {{"sites", "--format", "yaml"}, "unknown format \"yaml\" (table or json)"},
+      {{"sites", "--format="}, "unknown format \"\" (table or json)"},
+      {{"sites", "--format"}, "--format needs a value"},
+      {{"sites", "--services"}, "--services needs a value"},
+      {{"sites", "--services="}, "--services needs a file name"},
+      {{"sites", "--services", missing}, unreadable},
+      {{"sites", "--"}, "unexpected argument \"--\""},
+      {{"sites", "extra"}, "unexpected argument \"extra\""},
+      {{"sites", "--bogus=1"}, "unexpected argument \"--bogus=1\""},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& a : c.arguments) shown += "[" + a + "] ";
+    SCOPED_TRACE(shown);
+    const testing::CommandLineRun r = run_trovix(c.arguments);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "trovix: " + c.reason + "\nTry 'trovix --help'.\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace trovix

@@ -1,0 +1,48 @@
+// trovix magnet against the site simulator: the link, or the failure text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/command_line.h"
+#include "support/sitesim_process.h"
+
+namespace trovix {
+namespace {
+
+using testing::run_trovix;
+
+class MagnetCommand : public testing::CommandLineTest {};
+
+TEST_F(MagnetCommand, PrintsTheLinkOrTheFailureText) {
+  testing::SiteSimulator sim;
+  const std::string services = sim.services_file();
+  struct Case {
+    std::string url;
+    int code;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {sim.http_base() + "/e3/wiki/abc.html", 0, "magnet:?xt=urn:btih:0123\n", ""},
+      {sim.https_base() + "/e3/wiki/beef.html", 0, "magnet:?xt=urn:btih:beef\n", ""},
+      {sim.http_base() + "/e3/wiki/nopanel-beef.html", 1, "", "链接提取失败请重试！\n"},
+      {sim.http_base() + "/fault/big", 1, "", "链接提取失败请重试！\n"},
+      {"http://127.0.0.1:9/unreachable", 1, "", "链接提取失败请重试！\n"},
+  };
+  for (const Case& c : cases) {
+    const testing::CommandLineRun result = run_trovix({"magnet", "--services", services, c.url});
+    EXPECT_EQ(result.code, c.code) << c.url;
+    EXPECT_EQ(result.out, c.out) << c.url;
+    EXPECT_EQ(result.err, c.err) << c.url;
+  }
+  // After "--" a URL may start with dashes; problems inside the file are warnings.
+  const std::string odd = write("odd.ini", testing::read_whole_file(services) + "\nnonsense\n");
+  const testing::CommandLineRun after_dashes =
+      run_trovix({"magnet", "--services=" + odd, "--", "--services"});
+  EXPECT_EQ(after_dashes.code, 1);
+  EXPECT_TRUE(after_dashes.err.starts_with("trovix: " + odd + ":")) << after_dashes.err;
+  EXPECT_TRUE(after_dashes.err.ends_with("\n链接提取失败请重试！\n")) << after_dashes.err;
+}
+
+}  // namespace
+}  // namespace trovix

@@ -1,0 +1,129 @@
+// trovix search: a whole run of the built-in test engine, services-file
+// warnings, --verbose against the site simulator, --sort, and the line that
+// says where to configure an engine that has only its placeholder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/command_line.h"
+#include "support/sitesim_process.h"
+
+namespace trovix {
+namespace {
+
+using testing::CommandLineRun;
+using testing::lines_of;
+using testing::run_trovix;
+using testing::tsv_rows;
+
+class SearchCommand : public testing::CommandLineTest {};
+
+TEST_F(SearchCommand, TestEngineRunPrintsRowsAndStreamsTheLog) {
+  const CommandLineRun r = run_trovix({"search", "--engine", "0", "--parallel", "16", "word"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 101u);
+  EXPECT_EQ(lines[0], "ID\t标题（右击下载）");
+  EXPECT_EQ(lines[1], "1\t测试结果 1");
+  EXPECT_EQ(lines[100], "100\t测试结果 100");
+  EXPECT_EQ(r.err,
+            "<<<连接服务器中，请稍后...\n"
+            "<<<测试引擎正在加载1页内容\n<<<测试引擎正在加载2页内容\n<<<测试引擎正在加载3页内容\n"
+            "<<<测试引擎正在加载4页内容\n<<<测试引擎正在加载5页内容\n"
+            "<<<本次搜索内容全部加载完毕，共加载5页内容\n");
+}
+
+TEST_F(SearchCommand, ServicesFileProblemsAreWarningsAndLongKeywordsRun) {
+  const std::string file =
+      write("services.ini", "[sites]\nengine1=http://127.0.0.1:9/e1/\nnonsense\n");
+  const CommandLineRun r = run_trovix(
+      {"search", "--services", file, "--format=csv", "--engine=0", "--", std::string(10'000, 'k')});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.err.starts_with("trovix: " + file + ":3: ")) << r.err;
+  const auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 101u);
+  EXPECT_EQ(lines[0], "ID,标题（右击下载）\r");
+}
+
+// --verbose adds one line per request to standard error and changes nothing
+// else: a live site shows its status, a dead one its failure text.
+TEST_F(SearchCommand, VerboseTellsADeadSiteFromAnEmptyResult) {
+  testing::SiteSimulator sim;
+  const std::string services = testing::read_whole_file(sim.services_file());
+  const std::string live = write("live.ini", services);
+  const std::string dead =
+      write("dead.ini", services + "\n[sites]\nengine2=http://127.0.0.1:9/e2/\n");
+
+  const CommandLineRun quiet = run_trovix({"search", "--engine", "2", "--services", live, "t3"});
+  const CommandLineRun verbose =
+      run_trovix({"search", "--verbose", "--engine", "2", "--services", live, "t3"});
+  ASSERT_EQ(verbose.code, 0) << verbose.err;
+  EXPECT_EQ(verbose.out, quiet.out);
+  std::string log_lines;
+  std::vector<std::string> request_lines;
+  for (const std::string& line : lines_of(verbose.err)) {
+    if (line.starts_with("trovix: "))
+      request_lines.push_back(line);
+    else
+      log_lines += line + "\n";
+  }
+  EXPECT_EQ(log_lines, quiet.err);
+  ASSERT_FALSE(request_lines.empty());
+  const std::string first = "trovix: GET " + sim.http_base() + "/e2/";
+  EXPECT_TRUE(request_lines[0].starts_with(first)) << request_lines[0];
+  for (const std::string& line : request_lines) {
+    EXPECT_NE(line.find(" -> 200 OK ("), std::string::npos) << line;
+    EXPECT_TRUE(line.ends_with(" ms)")) << line;
+  }
+
+  const CommandLineRun gone =
+      run_trovix({"search", "--verbose", "--engine", "2", "--services", dead, "t3"});
+  ASSERT_EQ(gone.code, 0) << gone.err;
+  EXPECT_NE(gone.err.find("trovix: GET http://127.0.0.1:9/e2/"), std::string::npos) << gone.err;
+  EXPECT_NE(gone.err.find(" -> 711 发送请求失败! ("), std::string::npos) << gone.err;
+}
+
+TEST_F(SearchCommand, SortOrdersByTitleDescendingAndLogsBothLines) {
+  const CommandLineRun plain = run_trovix({"search", "--engine", "0", "demo"});
+  const CommandLineRun sorted = run_trovix({"search", "--engine", "0", "--sort", "demo"});
+  ASSERT_EQ(sorted.code, 0) << sorted.err;
+  auto rows = tsv_rows(sorted.out);
+  ASSERT_GT(rows.size(), 2u);
+  for (std::size_t r = 2; r < rows.size(); ++r) EXPECT_GE(rows[r - 1][1], rows[r][1]) << r;
+  auto unsorted = tsv_rows(plain.out);
+  EXPECT_NE(rows, unsorted);
+  std::sort(rows.begin() + 1, rows.end());
+  std::sort(unsorted.begin() + 1, unsorted.end());
+  EXPECT_EQ(rows, unsorted) << "the same whole rows, re-ordered";
+  EXPECT_TRUE(
+      sorted.err.ends_with("<<<正在进行时间排序，请稍后...\n<<<按时间排序成功！\n<<<"
+                           "温馨提示：点击发布时间表头即可快速排序\n"))
+      << sorted.err;
+  EXPECT_EQ(plain.err.find("排序"), std::string::npos);
+}
+
+TEST_F(SearchCommand, SearchOnAPlaceholderSaysWhereToSetTheAddress) {
+  // Only the time-out is set: the engine keeps its built-in placeholder.
+  const std::string services = write("network.ini", "[network]\ntimeout_seconds = 1\n");
+  const CommandLineRun outcome =
+      run_trovix({"search", "--engine", "3", "--services", services, "linux"});
+  EXPECT_EQ(outcome.code, 0);
+  const std::string line =
+      "trovix: engine 3 has no site address configured (only its built-in "
+      "placeholder); set engine3 in [sites] of " +
+      user_services_file() + " (see README.md, \"Service addresses\")\n";
+  EXPECT_TRUE(outcome.err.ends_with(line)) << outcome.err;
+  EXPECT_EQ(outcome.err.find(line), outcome.err.size() - line.size());  // once
+
+  testing::SiteSimulator sim;
+  const CommandLineRun configured =
+      run_trovix({"search", "--engine", "3", "--services", sim.services_file(), "k3"});
+  EXPECT_EQ(configured.code, 0);
+  EXPECT_EQ(configured.err.find("no site address configured"), std::string::npos) << configured.err;
+}
+
+}  // namespace
+}  // namespace trovix
