@@ -21,6 +21,7 @@ namespace {
 TEST(MagnetLink, MarkersAreThePanelsBytes) {
   EXPECT_EQ(kMagnetLeftMarker.size(), 81u);
   EXPECT_EQ(kMagnetLeftMarker.front(), '\n');
+  EXPECT_EQ(kMagnetRightMarker, "\">");
   const std::string page = "<div class=\"panel\">" + std::string(kMagnetLeftMarker) +
                            "magnet:?xt=urn:btih:0123\">magnet</a>";
   EXPECT_EQ(extract_magnet_link(page), "magnet:?xt=urn:btih:0123");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "search/engine_table.h"
-#include "search/engines.h"
+#include "search/engines/engines.h"
 #include "search/results_list.h"
 #include "web/codec.h"
 
@@ -76,12 +76,12 @@ TEST(EngineColumns, EachEngineInsertsItsOwnSet) {
       EXPECT_EQ(list.header_text(static_cast<int>(i)), gbk(c.columns[i].first)) << i;
       EXPECT_EQ(list.column_width(static_cast<int>(i)), c.columns[i].second) << i;
     }
-    const EngineColumnSet& set = engine_column_set(c.engine);
+    const GbkEngineRow& set = gbk_engine_row(c.engine);
     EXPECT_EQ(set.link_column, c.link_column);
     EXPECT_EQ(set.rows_per_page, c.rows_per_page);
   }
-  EXPECT_TRUE(engine_column_set(0).columns.empty());
-  EXPECT_TRUE(engine_column_set(7).columns.empty());
+  EXPECT_TRUE(gbk_engine_row(0).columns.empty());
+  EXPECT_TRUE(gbk_engine_row(7).columns.empty());
 }
 
 TEST(EngineTable, EveryRowNamesItsOwnEntryRoutine) {
