@@ -42,7 +42,7 @@ struct EngineInfo {
   std::string_view services_key;  // the site's key in the services file's [sites]
   std::string_view default_site;  // built-in site address, written as the engine joins it
   EngineEntry entry = nullptr;
-  FirstRequest first_request = nullptr;     // what the failover and the site check ask first
+  FirstRequest first_request = nullptr;       // what the failover and the site check ask first
   FirstPageCheck first_page_check = nullptr;  // whether that answer is the site the engine knows
 
   constexpr int column_count() const {

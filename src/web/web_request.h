@@ -20,7 +20,7 @@ struct RequestOptions {
   // In: the cookies sent ("name=value; …"); out: merged with those the answer sets.
   std::string* cookies = nullptr;
   std::string* returned_cookies = nullptr;  // in and out: the answer's cookies merged in
-  std::string_view extra_headers{};           // "Name: value" lines
+  std::string_view extra_headers{};         // "Name: value" lines
   std::string* returned_headers = nullptr;  // the raw header block of the last response
   bool follow_redirects = true;
   std::string_view user_name{};

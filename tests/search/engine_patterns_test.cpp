@@ -1,12 +1,11 @@
 // The engines' pattern texts: a mistyped byte changes a length, and every
 // pattern must compile in the matcher's dialect with the groups the engines
 // read.
-#include "search/engines/engines.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "search/engines/engines.h"
 #include "web/codec.h"
 #include "web/regex_matcher.h"
 

@@ -89,8 +89,8 @@ FirstExchange engine1_first_exchange(const std::string& site, const std::string&
   exchange.redirect =
       replace_many(text_between(headers, "Location: ", "Server"), -1, 1, false, "\r\n", "");
   std::string page_status;
-  exchange.page = web_request(
-      exchange.redirect, {.timeout_seconds = timeout_seconds, .status_text = &page_status});
+  exchange.page = web_request(exchange.redirect,
+                              {.timeout_seconds = timeout_seconds, .status_text = &page_status});
   // Without a redirect the form's own answer decides: the site answered, but
   // not as the engine expects.
   const bool follow_decides = site_failed(form_status) || exchange.redirect.empty();

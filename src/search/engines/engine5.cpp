@@ -101,7 +101,9 @@ void run_engine5(SearchContext& context) {
     // makes the address safe to send.
     return pool.submit(
         [&pool, address = site + "/zh/" + context.keyword() + "_" + number_to_text(number), &site] {
-          return queue_shares(pool, engine5_hits(web_request(address, {.method = Method::post}), site), share_of_hit);
+          return queue_shares(pool,
+                              engine5_hits(web_request(address, {.method = Method::post}), site),
+                              share_of_hit);
         });
   };
   std::optional<std::future<QueuedShares>> ahead;
