@@ -29,17 +29,17 @@ void check_count(std::string_view page, const trovix::SearchCount& count) {
 // A full page of rows: the engine's rows per page, each with every column
 // past the number.
 void check_rows(int engine, const trovix::PageRows& rows) {
-  const trovix::GbkEngineRow& set = trovix::gbk_engine_row(engine);
-  FUZZ_CHECK(static_cast<int>(rows.size()) == set.rows_per_page);
-  for (const auto& cells : rows) FUZZ_CHECK(cells.size() + 1 == set.columns.size());
+  const trovix::GbkEngineRow& row = trovix::gbk_engine_row(engine);
+  FUZZ_CHECK(static_cast<int>(rows.size()) == row.rows_per_page);
+  for (const auto& cells : rows) FUZZ_CHECK(cells.size() + 1 == row.columns.size());
 }
 
 void check_hits(int engine, const trovix::CloudHits& hits) {
-  const trovix::GbkEngineRow& set = trovix::gbk_engine_row(engine);
+  const trovix::GbkEngineRow& row = trovix::gbk_engine_row(engine);
   FUZZ_CHECK(hits.cells.size() == hits.share_pages.size());
-  FUZZ_CHECK(static_cast<int>(hits.cells.size()) <= set.rows_per_page);
+  FUZZ_CHECK(static_cast<int>(hits.cells.size()) <= row.rows_per_page);
   // Number, the hit's own cells, then share address and state.
-  for (const auto& cells : hits.cells) FUZZ_CHECK(cells.size() + 3 == set.columns.size());
+  for (const auto& cells : hits.cells) FUZZ_CHECK(cells.size() + 3 == row.columns.size());
   for (const std::string& share_page : hits.share_pages)
     FUZZ_CHECK(std::string_view(share_page).substr(0, kSite.size()) == kSite);
 }
