@@ -15,8 +15,7 @@
 #include <string>
 
 #include "engine_bench_support.h"
-#include "search/engine_patterns.h"
-#include "search/engines.h"
+#include "search/engines/engines.h"
 #include "search/results_list.h"
 #include "search/search_context.h"
 #include "search/service_addresses.h"

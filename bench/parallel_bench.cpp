@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "search/engines.h"
+#include "search/engines/engines.h"
 #include "search/results_list.h"
 #include "search/search_context.h"
 #include "search/service_addresses.h"

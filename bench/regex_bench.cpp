@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "search/engine_patterns.h"
+#include "search/engines/engines.h"
 #include "web/regex_matcher.h"
 
 namespace {

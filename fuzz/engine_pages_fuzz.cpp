@@ -11,7 +11,7 @@
 
 #include "fuzz_support.h"
 #include "search/engine_common.h"
-#include "search/engine_pages.h"
+#include "search/engines/engines.h"
 #include "search/share_check.h"
 
 namespace {
@@ -29,17 +29,17 @@ void check_count(std::string_view page, const trovix::SearchCount& count) {
 // A full page of rows: the engine's rows per page, each with every column
 // past the number.
 void check_rows(int engine, const trovix::PageRows& rows) {
-  const trovix::EngineColumnSet& set = trovix::engine_column_set(engine);
-  FUZZ_CHECK(static_cast<int>(rows.size()) == set.rows_per_page);
-  for (const auto& cells : rows) FUZZ_CHECK(cells.size() + 1 == set.columns.size());
+  const trovix::GbkEngineRow& row = trovix::gbk_engine_row(engine);
+  FUZZ_CHECK(static_cast<int>(rows.size()) == row.rows_per_page);
+  for (const auto& cells : rows) FUZZ_CHECK(cells.size() + 1 == row.columns.size());
 }
 
 void check_hits(int engine, const trovix::CloudHits& hits) {
-  const trovix::EngineColumnSet& set = trovix::engine_column_set(engine);
+  const trovix::GbkEngineRow& row = trovix::gbk_engine_row(engine);
   FUZZ_CHECK(hits.cells.size() == hits.share_pages.size());
-  FUZZ_CHECK(static_cast<int>(hits.cells.size()) <= set.rows_per_page);
+  FUZZ_CHECK(static_cast<int>(hits.cells.size()) <= row.rows_per_page);
   // Number, the hit's own cells, then share address and state.
-  for (const auto& cells : hits.cells) FUZZ_CHECK(cells.size() + 3 == set.columns.size());
+  for (const auto& cells : hits.cells) FUZZ_CHECK(cells.size() + 3 == row.columns.size());
   for (const std::string& share_page : hits.share_pages)
     FUZZ_CHECK(std::string_view(share_page).substr(0, kSite.size()) == kSite);
 }
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(count.page_count >= 1 || trovix::engine6_hit_count(count.count_text) < 0);
       const trovix::CloudHits hits = trovix::engine6_hits(page, kSite);
       check_hits(6, hits);
-      FUZZ_CHECK(static_cast<int>(hits.cells.size()) == trovix::engine_column_set(6).rows_per_page);
+      FUZZ_CHECK(static_cast<int>(hits.cells.size()) == trovix::gbk_engine_row(6).rows_per_page);
       FUZZ_CHECK(piece_of(page, trovix::engine6_share_address(page)));
       break;
     }

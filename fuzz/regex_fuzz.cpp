@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "search/engine_patterns.h"
+#include "search/engines/engines.h"
 #include "web/regex_matcher.h"
 
 namespace {

@@ -4,10 +4,24 @@
 
 namespace trovix {
 
-// Link columns and kinds come from the engine table.
+namespace {
+
+std::string selected_cell(const ResultsList& list, int column) {
+  if (column < 0) return {};
+  // A missing row (-1) or column reads as empty text.
+  return list.cell_text(list.selected_row(), column);
+}
+
+}  // namespace
+
 int link_column(int engine) {
   const EngineInfo* info = find_engine(engine);
   return info == nullptr ? -1 : info->link_column;
+}
+
+int detail_column(int engine) {
+  const EngineInfo* info = find_engine(engine);
+  return info == nullptr ? -1 : info->detail_column;
 }
 
 bool is_torrent_engine(int engine) {
@@ -16,16 +30,17 @@ bool is_torrent_engine(int engine) {
 }
 
 ContextMenu context_menu_for(int engine) {
-  if (engine == 3) return ContextMenu::torrent;
-  if (find_engine(engine) != nullptr) return ContextMenu::normal;
-  return ContextMenu::none;
+  const EngineInfo* info = find_engine(engine);
+  if (info == nullptr) return ContextMenu::none;
+  return info->menu == EngineMenu::torrent ? ContextMenu::torrent : ContextMenu::normal;
 }
 
 std::string selected_link(const ResultsList& list, int engine) {
-  const int column = link_column(engine);
-  if (column < 0) return {};
-  // A missing row (-1) or column reads as empty text.
-  return list.cell_text(list.selected_row(), column);
+  return selected_cell(list, link_column(engine));
+}
+
+std::string selected_detail_page(const ResultsList& list, int engine) {
+  return selected_cell(list, detail_column(engine));
 }
 
 }  // namespace trovix

@@ -6,10 +6,6 @@
 
 namespace trovix {
 
-const std::string_view kMagnetLeftMarker =
-    "\n<div class=\"panel-header\">\nMagnet Link\n</div>\n<div class=\"panel-body\">\n<a href=\"";
-const std::string_view kMagnetRightMarker = "\">";
-
 std::string extract_magnet_link(std::string_view page) {
   return text_between(page, kMagnetLeftMarker, kMagnetRightMarker);
 }
@@ -17,7 +13,7 @@ std::string extract_magnet_link(std::string_view page) {
 std::string fetch_magnet_link(std::string_view address) {
   // An empty address (no row selected) cannot be fetched.
   if (address.empty()) return {};
-  return extract_magnet_link(WebRequest(address));
+  return extract_magnet_link(web_request(address));
 }
 
 std::string magnet_failure_text() { return gbk("链接提取失败请重试！"); }

@@ -1,15 +1,13 @@
 // The magnet link of a detail page of engine 3's site: the text between the
-// "Magnet Link" panel's two markers.
+// "Magnet Link" panel's two markers (the engine's own, magnet_panel.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace trovix {
+#include "search/engines/magnet_panel.h"
 
-// The left marker (81 bytes, starting with a line feed) and the right marker.
-extern const std::string_view kMagnetLeftMarker;
-extern const std::string_view kMagnetRightMarker;
+namespace trovix {
 
 // The magnet link cut out of `page`, empty when the page lacks the markers.
 std::string extract_magnet_link(std::string_view page);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "web/codec.h"
 #include "web/text_ops.h"
@@ -12,8 +15,8 @@ namespace trovix {
 
 namespace {
 
-EngineColumnSet build_set(const EngineInfo& info) {
-  EngineColumnSet set;
+GbkEngineRow build_row(const EngineInfo& info) {
+  GbkEngineRow set;
   for (int i = 0; i < info.column_count(); ++i) {
     const EngineColumnSpec& column = info.columns[static_cast<std::size_t>(i)];
     set.columns.push_back({gbk(column.title), column.width});
@@ -24,28 +27,42 @@ EngineColumnSet build_set(const EngineInfo& info) {
   return set;
 }
 
-// Built once, on first use, from any thread (function-local statics are
-// initialised thread-safely).
-const std::array<EngineColumnSet, kEngineCount>& all_sets() {
-  static const std::array<EngineColumnSet, kEngineCount> sets = [] {
-    std::array<EngineColumnSet, kEngineCount> built;
-    for (std::size_t i = 0; i < kEngineTable.size(); ++i) built[i] = build_set(kEngineTable[i]);
+// The program's rows: built once, on first use, from any thread
+// (function-local statics are initialised thread-safely).
+const std::array<GbkEngineRow, kEngineCount>& program_rows() {
+  static const std::array<GbkEngineRow, kEngineCount> rows = [] {
+    std::array<GbkEngineRow, kEngineCount> built;
+    for (std::size_t i = 0; i < kEngineTable.size(); ++i) built[i] = build_row(kEngineTable[i]);
     return built;
   }();
-  return sets;
+  return rows;
+}
+
+// A row of a table a test installed: built on first use and kept to the end,
+// since engines hold the reference while they run.
+const GbkEngineRow& installed_row(const EngineInfo& info) {
+  static std::mutex mutex;
+  static std::map<std::pair<const EngineInfo*, unsigned>, GbkEngineRow> rows;
+  const std::lock_guard lock(mutex);
+  const auto [at, added] = rows.try_emplace({&info, engine_table_generation()});
+  if (added) at->second = build_row(info);
+  return at->second;
 }
 
 }  // namespace
 
-const EngineColumnSet& engine_column_set(int engine_number) {
-  static const EngineColumnSet none;
-  if (engine_number < 1 || engine_number > kEngineCount) return none;
-  return all_sets()[engine_number - 1];
+const GbkEngineRow& gbk_engine_row(int engine_number) {
+  static const GbkEngineRow none;
+  const EngineInfo* info = find_engine(engine_number);
+  if (info == nullptr) return none;
+  for (std::size_t i = 0; i < kEngineTable.size(); ++i)
+    if (info == &kEngineTable[i]) return program_rows()[i];
+  return installed_row(*info);
 }
 
 void insert_engine_columns(ResultsList& results, int engine_number) {
   results.delete_all_rows();
-  const EngineColumnSet& set = engine_column_set(engine_number);
+  const GbkEngineRow& set = gbk_engine_row(engine_number);
   for (std::size_t i = 0; i < set.columns.size(); ++i)
     results.insert_column(static_cast<int>(i), set.columns[i].title, set.columns[i].width);
 }
@@ -103,7 +120,7 @@ std::string pages_loaded_line(int pages) {
 std::string page_progress_line(int engine_number, int pass) {
   static const std::string loading = gbk("正在加载");
   static const std::string tail = gbk("页内容\r\n");
-  return "<<<" + engine_column_set(engine_number).progress_label + loading + number_to_text(pass) +
+  return "<<<" + gbk_engine_row(engine_number).progress_label + loading + number_to_text(pass) +
          tail;
 }
 

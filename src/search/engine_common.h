@@ -1,5 +1,5 @@
-// What the six engines share: their column sets (also read by the result
-// actions that copy or open the link column), the numbered row writing across
+// What the engines share: their table rows in GBK (the columns they insert,
+// their rows per page and progress label), the numbered row writing across
 // pages, the page count rule and the log lines more than one engine writes.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/engine_pages.h"
 #include "search/engine_table.h"
 #include "search/results_list.h"
 #include "search/search_context.h"
@@ -19,16 +20,18 @@ struct EngineColumn {
   int width = 0;      // pixels
 };
 
-struct EngineColumnSet {
+// What a search writes of its engine's table row, with the texts in GBK as
+// the results list and the log take them.
+struct GbkEngineRow {
   std::vector<EngineColumn> columns;  // column 0 is always "ID"
   int link_column = 0;                // the column the result actions copy or open
   int rows_per_page = 0;              // rows every result page adds
   std::string progress_label;  // GBK, e.g. "1号种子引" in "<<<1号种子引正在加载3页内容"
 };
 
-// The set of an engine of the engine table, in GBK; any other number gives an
-// empty set (no columns, link column 0).
-const EngineColumnSet& engine_column_set(int engine_number);
+// The row of engine `number` of the engine table, in GBK; any other number
+// gives an empty row (no columns, link column 0). Built once per row.
+const GbkEngineRow& gbk_engine_row(int engine_number);
 
 // Deletes all rows, then inserts the engine's columns at indexes 0, 1, … in
 // order. Columns already present are left alone: the search command removes
@@ -38,10 +41,6 @@ void insert_engine_columns(ResultsList& results, int engine_number);
 // Page count from a count text as a result page writes it: to_int(count) /
 // rows_per_page + extra, computed in double precision and cut toward zero.
 int page_count_of(std::string_view count_text, double rows_per_page, double extra);
-
-// The cells of a result page's rows (columns 1, 2, …), one entry per row in
-// page order, as a fetching thread reads them out of the page.
-using PageRows = std::vector<std::vector<std::string>>;
 
 // Requests the search may have in flight at once: the services file's
 // parallel_requests, held to 1 … kMaxParallelRequests.

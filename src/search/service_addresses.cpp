@@ -62,8 +62,9 @@ std::string_view trim(std::string_view text) {
 // The field named by a section and key, or nullptr when the pair is unknown.
 std::string* field_of(ServiceAddresses& a, std::string_view section, std::string_view key) {
   if (section == "sites") {
-    for (std::size_t i = 0; i < kEngineTable.size(); ++i)
-      if (kEngineTable[i].services_key == key) return &a.engine[i];
+    for (const EngineInfo& info : engine_table())
+      if (info.services_key == key && info.number <= static_cast<int>(a.engine.size()))
+        return &a.engine[static_cast<std::size_t>(info.number - 1)];
     return nullptr;
   }
   if (section == "server") {
@@ -181,8 +182,8 @@ ServiceAddresses default_service_addresses() {
   // reserved ".invalid" domain and only the fixed paths are real. A services
   // file points them somewhere that answers.
   ServiceAddresses a;
-  for (std::size_t i = 0; i < kEngineTable.size(); ++i)
-    a.engine[i] = std::string(kEngineTable[i].default_site);
+  for (const EngineInfo& info : engine_table())
+    a.engine[static_cast<std::size_t>(info.number - 1)] = std::string(info.default_site);
   a.info_page = "http://trovix.invalid/qnvt/qnvt.html";
   a.counter = "http://counter.invalid/count1/count.asp";
   a.counter_id = "1000001";

@@ -2,7 +2,6 @@
 // every test and the demo) can override any of them with an INI file.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +17,9 @@ inline constexpr int kMaxParallelRequests = 16;
 struct ServiceAddresses {
   // [sites], one key per engine of the engine table (engine1 … engine6),
   // written exactly as each engine joins paths to them: engines 1, 2 and 4
-  // end with "/", engines 3, 5 and 6 do not.
-  std::array<std::string, kEngineCount> engine;
+  // end with "/", engines 3, 5 and 6 do not. Index: the engine's number - 1;
+  // one slot per row of the table in use when the value is made.
+  std::vector<std::string> engine = std::vector<std::string>(engine_table().size());
   // [server]
   std::string info_page;
   std::string counter;     // the counter page: host + "/count1/count.asp"
@@ -42,7 +42,8 @@ struct ServiceAddresses {
   std::string download_tools;
   // [sites] the further addresses of a mirror list ("engine5 = A B C" puts A
   // into `engine` and B, C here), tried in order when the ones before fail.
-  std::array<std::vector<std::string>, kEngineCount> engine_mirrors;
+  std::vector<std::vector<std::string>> engine_mirrors =
+      std::vector<std::vector<std::string>>(engine_table().size());
   // [network] the time-out of each phase of every request, in seconds
   int timeout_seconds = kDefaultTimeoutSeconds;
 

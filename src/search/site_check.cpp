@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "search/engine_table.h"
 #include "search/first_request.h"
 #include "web/request_settings.h"
 #include "web/web_request.h"
@@ -20,9 +21,13 @@ SiteProbe probe_engine_site(int engine_number, const std::string& site, int time
 
 std::vector<SiteTarget> engine_site_targets(const ServiceAddresses& addresses) {
   std::vector<SiteTarget> targets;
-  for (int engine = 1; engine <= static_cast<int>(addresses.engine.size()); ++engine) {
+  for (const EngineInfo& info : engine_table()) {
+    const int engine = info.number;
+    // Addresses made before a test installed a longer table have no slot for
+    // its further engines.
+    if (engine > static_cast<int>(addresses.engine.size())) continue;
     for (const std::string& site : addresses.engine_sites(engine))
-      targets.push_back({"engine" + std::to_string(engine), engine, site,
+      targets.push_back({std::string(info.services_key), engine, site,
                          [engine](const std::string& address, int timeout) {
                            return probe_engine_site(engine, address, timeout);
                          }});
@@ -59,9 +64,9 @@ std::vector<SiteReport> check_sites(const std::vector<SiteTarget>& targets, int 
 }
 
 bool every_engine_reachable(const std::vector<SiteReport>& reports) {
-  for (int engine = 1; engine <= 6; ++engine) {
-    const bool ok = std::any_of(reports.begin(), reports.end(), [engine](const SiteReport& r) {
-      return r.engine == engine && r.probe.state == SiteState::ok;
+  for (const EngineInfo& info : engine_table()) {
+    const bool ok = std::any_of(reports.begin(), reports.end(), [&info](const SiteReport& r) {
+      return r.engine == info.number && r.probe.state == SiteState::ok;
     });
     if (!ok) return false;
   }

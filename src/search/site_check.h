@@ -1,5 +1,5 @@
-// The site check behind "trovix sites": every configured address of the six
-// engines (and the program server's information page) asked what its user
+// The site check behind "trovix sites": every configured address of every
+// engine of the engine table (and the program server's information page) asked what its user
 // would ask first, a bounded number at a time, each bounded by the time-out.
 #pragma once
 
@@ -24,8 +24,8 @@ struct SiteProbe {
 };
 
 struct SiteTarget {
-  std::string name;  // "engine1" … "engine6", "info_page"
-  int engine = 0;    // 1 to 6; 0 for a target that is no engine
+  std::string name;  // the engine's services key ("engine1", …), "info_page"
+  int engine = 0;    // the engine's number; 0 for a target that is no engine
   std::string address;
   std::function<SiteProbe(const std::string& address, int timeout_seconds)> probe;
 };
@@ -45,7 +45,7 @@ inline constexpr const char* kSiteCheckKeyword = "linux";
 // judged by the engine's own markers.
 SiteProbe probe_engine_site(int engine_number, const std::string& site, int timeout_seconds);
 
-// One target per address of every engine, in engine and list order.
+// One target per address of every engine of the table, in engine and list order.
 std::vector<SiteTarget> engine_site_targets(const ServiceAddresses& addresses);
 
 // Runs every probe, at most `parallel` at once, with `timeout_seconds` for
@@ -53,7 +53,7 @@ std::vector<SiteTarget> engine_site_targets(const ServiceAddresses& addresses);
 std::vector<SiteReport> check_sites(const std::vector<SiteTarget>& targets, int parallel,
                                     int timeout_seconds);
 
-// True when each of the six engines has at least one ok address.
+// True when each engine of the table has at least one ok address.
 bool every_engine_reachable(const std::vector<SiteReport>& reports);
 
 const char* site_state_name(SiteState state);

@@ -16,18 +16,18 @@ enum class Method { get, post, head, put };
 
 struct RequestOptions {
   Method method = Method::get;
-  std::string_view body;  // sent whatever the method
+  std::string_view body{};  // sent whatever the method
   // In: the cookies sent ("name=value; …"); out: merged with those the answer sets.
   std::string* cookies = nullptr;
   std::string* returned_cookies = nullptr;  // in and out: the answer's cookies merged in
-  std::string_view extra_headers;           // "Name: value" lines
+  std::string_view extra_headers{};         // "Name: value" lines
   std::string* returned_headers = nullptr;  // the raw header block of the last response
   bool follow_redirects = true;
-  std::string_view user_name;
-  std::string_view password;
-  std::string_view proxy;  // "host:port" or an address; empty: no proxy
-  std::string_view proxy_user_name;
-  std::string_view proxy_password;
+  std::string_view user_name{};
+  std::string_view password{};
+  std::string_view proxy{};  // "host:port" or an address; empty: no proxy
+  std::string_view proxy_user_name{};
+  std::string_view proxy_password{};
   int timeout_seconds = 0;             // each phase; below 1: the thread's request settings (30 s)
   std::string* location = nullptr;     // the answer's Location, when it has one
   std::string* status_text = nullptr;  // "200 OK", or a numbered failure text (700 to 713)

@@ -21,6 +21,7 @@ namespace {
 TEST(MagnetLink, MarkersAreThePanelsBytes) {
   EXPECT_EQ(kMagnetLeftMarker.size(), 81u);
   EXPECT_EQ(kMagnetLeftMarker.front(), '\n');
+  EXPECT_EQ(kMagnetRightMarker, "\">");
   const std::string page = "<div class=\"panel\">" + std::string(kMagnetLeftMarker) +
                            "magnet:?xt=urn:btih:0123\">magnet</a>";
   EXPECT_EQ(extract_magnet_link(page), "magnet:?xt=urn:btih:0123");
@@ -134,10 +135,17 @@ TEST(LinkColumn, PerEngine) {
   for (int c = 0; c < 6; ++c) list.insert_column(c, "c" + std::to_string(c), 10);
   list.append_row({"0", "1", "2", "3", "4", "5"});
   const int expected[] = {-1, 5, 4, 5, 5, 2, 3};
-  for (int engine = 0; engine <= 6; ++engine) EXPECT_EQ(link_column(engine), expected[engine]);
+  // Only engine 3 lists detail pages (the magnet window's address).
+  const int detail[] = {-1, -1, -1, 5, -1, -1, -1};
+  for (int engine = 0; engine <= 6; ++engine) {
+    EXPECT_EQ(link_column(engine), expected[engine]);
+    EXPECT_EQ(detail_column(engine), detail[engine]);
+  }
   EXPECT_EQ(selected_link(list, 2), "") << "no selected row";
   list.select_row(0);
   EXPECT_EQ(selected_link(list, 2), "4");
+  EXPECT_EQ(selected_detail_page(list, 3), "5");
+  EXPECT_EQ(selected_detail_page(list, 1), "") << "no detail pages";
   EXPECT_EQ(selected_link(list, 6), "3");
   EXPECT_EQ(selected_link(list, 0), "");
   list.delete_column(5);

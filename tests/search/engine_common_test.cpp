@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "search/engine_table.h"
-#include "search/engines.h"
+#include "search/engines/engines.h"
+#include "search/first_request.h"
 #include "search/results_list.h"
 #include "web/codec.h"
 
@@ -76,21 +77,28 @@ TEST(EngineColumns, EachEngineInsertsItsOwnSet) {
       EXPECT_EQ(list.header_text(static_cast<int>(i)), gbk(c.columns[i].first)) << i;
       EXPECT_EQ(list.column_width(static_cast<int>(i)), c.columns[i].second) << i;
     }
-    const EngineColumnSet& set = engine_column_set(c.engine);
+    const GbkEngineRow& set = gbk_engine_row(c.engine);
     EXPECT_EQ(set.link_column, c.link_column);
     EXPECT_EQ(set.rows_per_page, c.rows_per_page);
   }
-  EXPECT_TRUE(engine_column_set(0).columns.empty());
-  EXPECT_TRUE(engine_column_set(7).columns.empty());
+  EXPECT_TRUE(gbk_engine_row(0).columns.empty());
+  EXPECT_TRUE(gbk_engine_row(7).columns.empty());
 }
 
-TEST(EngineTable, EveryRowNamesItsOwnEntryRoutine) {
+TEST(EngineTable, EveryRowNamesItsOwnRoutines) {
   for (const EngineInfo& engine : kEngineTable) {
     ASSERT_NE(engine.entry, nullptr) << engine.number;
     EXPECT_EQ(engine_entry(engine.number), engine.entry);
+    EXPECT_NE(engine.first_request, nullptr) << engine.number;
+    EXPECT_NE(engine.first_page_check, nullptr) << engine.number;
   }
   EXPECT_EQ(engine_entry(0), run_test_engine);
   EXPECT_EQ(engine_entry(kEngineCount + 1), nullptr);
+  // The test engine and unknown numbers have no site to ask.
+  for (const int number : {0, kEngineCount + 1}) {
+    EXPECT_FALSE(first_exchange(number, "http://127.0.0.1:1/", "linux").answered);
+    EXPECT_FALSE(first_page_recognised(number, {.page = "anything", .answered = true}));
+  }
 }
 
 TEST(RowWriter, NumbersRowsAcrossPagesAndStopsAtAnEmptyTitleIfAsked) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "search/engine_common.h"
-#include "search/engines.h"
+#include "search/engines/engines.h"
 #include "search/results_list.h"
 #include "search/search_context.h"
 #include "search/service_addresses.h"

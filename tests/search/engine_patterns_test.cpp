@@ -1,12 +1,11 @@
 // The engines' pattern texts: a mistyped byte changes a length, and every
 // pattern must compile in the matcher's dialect with the groups the engines
 // read.
-#include "search/engine_patterns.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "search/engines/engines.h"
 #include "web/codec.h"
 #include "web/regex_matcher.h"
 
@@ -69,12 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
                     PatternCase{"engine6_file", engine6_file_pattern, 59, 2},
                     PatternCase{"engine6_time", engine6_time_pattern, 30, 1}),
     [](const testing::TestParamInfo<PatternCase>& info) { return std::string(info.param.name); });
-
-TEST(MagnetMarkers, HaveTheirExactBytes) {
-  EXPECT_EQ(magnet_left_marker().size(), 81u);
-  EXPECT_EQ(magnet_left_marker().front(), '\n');
-  EXPECT_EQ(magnet_right_marker(), "\">");
-}
 
 }  // namespace
 }  // namespace trovix

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "search/engine_patterns.h"
+#include "search/engines/engines.h"
 #include "web/regex_matcher.h"
 
 namespace trovix {

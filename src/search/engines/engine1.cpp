@@ -4,9 +4,9 @@
 
 #include "search/engine_common.h"
 #include "search/engine_pages.h"
-#include "search/engine_patterns.h"
-#include "search/engines.h"
+#include "search/engines/engines.h"
 #include "search/fetch_pool.h"
+#include "search/first_request.h"
 #include "search/site_failover.h"
 #include "web/codec.h"
 #include "web/regex_matcher.h"
@@ -31,6 +31,20 @@ std::string clean_title(std::string_view title) {
 
 }  // namespace
 
+// The texts are written as the sites print them: "\n" and "\t" are the pages'
+// own line feeds and tabs, and every space counts. Each piece below ends at one
+// of the page's line feeds.
+
+// clang-format off
+const std::string& engine1_result_pattern() {
+  static const std::string pattern = gbk(
+      "target=\"_blank\">(.*?)</dt>\n"
+      "\t\t\t\t\t\n"
+      "\t\t\t\t\t<dd class='attr'><span>收录时间:<b>(.*?)</b></span><span>文件大小:<b>(.*?)</b></span><span>文件数:<b>(.*?)</b></span><span>下载速度:<b>(.*?)</b></span>&nbsp;&nbsp;<span>人气:<b>(.*?)</b></span><span><a style='color:#777;' href='(.*?)' >磁力链接</a>");
+  return pattern;
+}
+// clang-format on
+
 SearchCount engine1_search_count(std::string_view first_page) {
   static const std::string nothing_found = gbk("找到相关搜索结果，请尝试更换关键词重新搜");
   static const std::string count_left = gbk("搜索到");
@@ -42,7 +56,7 @@ SearchCount engine1_search_count(std::string_view first_page) {
   count.nothing_found = find_text(first_page, nothing_found) != -1;
   count.count_text = text_between(first_page, count_left, count_right);
   count.time_text = text_between(first_page, time_left, time_right) + seconds;
-  count.page_count = page_count_of(count.count_text, engine_column_set(kEngine).rows_per_page, 1.0);
+  count.page_count = page_count_of(count.count_text, gbk_engine_row(kEngine).rows_per_page, 1.0);
   return count;
 }
 
@@ -50,11 +64,44 @@ PageRows engine1_page_rows(std::string_view page) {
   RegexMatcher matcher;
   matcher.match(engine1_result_pattern(), page);
   PageRows rows;
-  for (int j = 1; j <= engine_column_set(kEngine).rows_per_page; ++j)
+  for (int j = 1; j <= gbk_engine_row(kEngine).rows_per_page; ++j)
     rows.push_back({clean_title(matcher.submatch_text(j, 1)), matcher.submatch_text(j, 2),
                     matcher.submatch_text(j, 3), matcher.submatch_text(j, 6),
                     matcher.submatch_text(j, 7)});
   return rows;
+}
+
+// The form answers with a redirect to the search's first result page; the
+// address is read from the raw header block, which the site ends with its
+// Server line. A redirect to a host that then fails counts as no answer.
+FirstExchange engine1_first_exchange(const std::string& site, const std::string& keyword,
+                                     int timeout_seconds) {
+  FirstExchange exchange;
+  std::string headers;
+  std::string form_status;
+  const std::string form = "keyword=" + url_encode(keyword, false, true);
+  web_request(site, {.method = Method::post,
+                     .body = form,
+                     .returned_headers = &headers,
+                     .follow_redirects = false,
+                     .timeout_seconds = timeout_seconds,
+                     .status_text = &form_status});
+  exchange.redirect =
+      replace_many(text_between(headers, "Location: ", "Server"), -1, 1, false, "\r\n", "");
+  std::string page_status;
+  exchange.page = web_request(exchange.redirect,
+                              {.timeout_seconds = timeout_seconds, .status_text = &page_status});
+  // Without a redirect the form's own answer decides: the site answered, but
+  // not as the engine expects.
+  const bool follow_decides = site_failed(form_status) || exchange.redirect.empty();
+  exchange.status = follow_decides ? form_status : page_status;
+  exchange.answered = !site_failed(exchange.status);
+  return exchange;
+}
+
+bool engine1_first_page_known(const FirstExchange& exchange) {
+  const SearchCount count = engine1_search_count(exchange.page);
+  return count.nothing_found || !count.count_text.empty();
 }
 
 void run_engine1(SearchContext& context) {
@@ -67,7 +114,7 @@ void run_engine1(SearchContext& context) {
 
   insert_engine_columns(context.results, kEngine);
   RowWriter rows(context.results);
-  const int rows_per_page = engine_column_set(kEngine).rows_per_page;
+  const int rows_per_page = gbk_engine_row(kEngine).rows_per_page;
   int page = 1;
 
   // The form posts the keyword and is redirected to the search's first
@@ -96,7 +143,7 @@ void run_engine1(SearchContext& context) {
   PagesAhead<PageRows> pages(
       pool, pool.size(), std::min(page_count - 1, kPageLimit), [&](int number) {
         return [address = site + "search/" + token + "/" + number_to_text(number) + "/1/0.html"] {
-          return engine1_page_rows(WebRequest(address));
+          return engine1_page_rows(web_request(address));
         };
       });
   for (int pass = 1; pass <= page_count; ++pass) {

@@ -2,9 +2,9 @@
 // query string.
 #include "search/engine_common.h"
 #include "search/engine_pages.h"
-#include "search/engine_patterns.h"
-#include "search/engines.h"
+#include "search/engines/engines.h"
 #include "search/fetch_pool.h"
+#include "search/first_request.h"
 #include "search/site_failover.h"
 #include "web/codec.h"
 #include "web/regex_matcher.h"
@@ -24,6 +24,27 @@ std::string clean_title(std::string_view title) {
 
 }  // namespace
 
+// The texts are written as the sites print them: "\n" and "\t" are the pages'
+// own line feeds and tabs, and every space counts. Each piece below ends at one
+// of the page's line feeds.
+
+// clang-format off
+const std::string& engine2_result_pattern() {
+  static const std::string pattern = gbk(
+      "<h5 class=\"h\">(.*?)</h5>\n"
+      "\t\t\t\t</a>\n"
+      "\t\t\t\t<div>\n"
+      "\t\t\t\t\t<span style=\"padding-right: 10px; vertical-align: middle;\">收录时间：<span\n"
+      "\t\t\t\t\t\tclass=\"prop_val\">(.*?)</span></span> <span\n"
+      "\t\t\t\t\t\tstyle=\"padding-right: 10px; vertical-align: middle;\">大小：<span\n"
+      "\t\t\t\t\t\tclass=\"prop_val\">(.*?)</span></span> <span\n"
+      "\t\t\t\t\t\tstyle=\"padding-right: 10px; vertical-align: middle;\">文件数：<span\n"
+      "\t\t\t\t\t\tclass=\"prop_val\">(.*?)</span></span> <a\n"
+      "\t\t\t\t\t\thref=\"(.*?)\">\n");
+  return pattern;
+}
+// clang-format on
+
 SearchCount engine2_search_count(std::string_view first_page) {
   static const std::string nothing_found = gbk("很抱歉，没有找到有关");
   static const std::string count_left = gbk("共找到");
@@ -34,7 +55,7 @@ SearchCount engine2_search_count(std::string_view first_page) {
   count.count_text = text_between(first_page, count_left, count_right);
   count.time_text =
       replace_many(text_between(first_page, count_right, time_right), -1, 1, false, " ", "");
-  count.page_count = page_count_of(count.count_text, engine_column_set(kEngine).rows_per_page, 0.0);
+  count.page_count = page_count_of(count.count_text, gbk_engine_row(kEngine).rows_per_page, 0.0);
   return count;
 }
 
@@ -42,10 +63,21 @@ PageRows engine2_page_rows(std::string_view page) {
   RegexMatcher matcher;
   matcher.match(engine2_result_pattern(), page);
   PageRows rows;
-  for (int j = 1; j <= engine_column_set(kEngine).rows_per_page; ++j)
+  for (int j = 1; j <= gbk_engine_row(kEngine).rows_per_page; ++j)
     rows.push_back({clean_title(matcher.submatch_text(j, 1)), matcher.submatch_text(j, 2),
                     matcher.submatch_text(j, 3), matcher.submatch_text(j, 5)});
   return rows;
+}
+
+FirstExchange engine2_first_exchange(const std::string& site, const std::string& keyword,
+                                     int timeout_seconds) {
+  return first_page_exchange(site + "search?keyword=" + url_encode(keyword, true, true) + "&p=1",
+                             Method::get, timeout_seconds);
+}
+
+bool engine2_first_page_known(const FirstExchange& exchange) {
+  const SearchCount count = engine2_search_count(exchange.page);
+  return count.nothing_found || !count.count_text.empty();
 }
 
 void run_engine2(SearchContext& context) {
@@ -60,7 +92,7 @@ void run_engine2(SearchContext& context) {
   RowWriter rows(context.results);
   const OpenedSite opened = open_engine_site(context, kEngine);
   const std::string& site = opened.site;
-  const int rows_per_page = engine_column_set(kEngine).rows_per_page;
+  const int rows_per_page = gbk_engine_row(kEngine).rows_per_page;
   int page = 1;
 
   // The keyword box is read again for every page (when the page is queued):
@@ -88,7 +120,7 @@ void run_engine2(SearchContext& context) {
   // are fetched ahead of it, and the loop takes them in order.
   FetchPool pool(parallel_requests(context));
   PagesAhead<PageRows> pages(pool, pool.size(), page_count - 1, [&](int number) {
-    return [address = page_address(number)] { return engine2_page_rows(WebRequest(address)); };
+    return [address = page_address(number)] { return engine2_page_rows(web_request(address)); };
   });
   // A page count of 0 gives no pass at all: nothing more is written.
   for (int pass = 1; pass <= page_count; ++pass) {

@@ -2,9 +2,10 @@
 // script and link every hit to a detail page (read later for its magnet link).
 #include "search/engine_common.h"
 #include "search/engine_pages.h"
-#include "search/engine_patterns.h"
-#include "search/engines.h"
+#include "search/engines/engines.h"
+#include "search/engines/magnet_panel.h"
 #include "search/fetch_pool.h"
+#include "search/first_request.h"
 #include "search/site_failover.h"
 #include "web/codec.h"
 #include "web/regex_matcher.h"
@@ -29,11 +30,43 @@ std::string decode_title(std::string_view statement) {
 
 }  // namespace
 
+// The texts are written as the sites print them: "\n" and "\t" are the pages'
+// own line feeds and tabs, and every space counts. Each piece below ends at one
+// of the page's line feeds.
+
+// clang-format off
+const std::string& engine3_link_pattern() {
+  static const std::string pattern =
+      "\n"
+      "<a href=\"(.*?)\" target=\"_blank\"><script type=\"text/javascript\">(.*?);</script>";
+  return pattern;
+}
+
+const std::string& engine3_facts_pattern() {
+  static const std::string pattern = gbk(
+      "\n"
+      "<span>\n"
+      "Create Time：\n"
+      "<(.*?)>(.*?)</b>\n"
+      "</span><span>\n"
+      "File Size：\n"
+      "<b class=\"cpill yellow-pill\">(.*?)</b>\n"
+      "</span>\n"
+      "<span>Hot：<b>(.*?)</b></span>");
+  return pattern;
+}
+// clang-format on
+
+// The "Magnet Link" panel of a detail page, around the link.
+const std::string_view kMagnetLeftMarker =
+    "\n<div class=\"panel-header\">\nMagnet Link\n</div>\n<div class=\"panel-body\">\n<a href=\"";
+const std::string_view kMagnetRightMarker = "\">";
+
 SearchCount engine3_search_count(std::string_view first_page) {
   SearchCount count;
   count.count_text = text_between(first_page, "<span>About ", "results in ");
   count.time_text = text_between(first_page, "results in ", "milliseconds");
-  count.page_count = page_count_of(count.count_text, engine_column_set(kEngine).rows_per_page, 1.0);
+  count.page_count = page_count_of(count.count_text, gbk_engine_row(kEngine).rows_per_page, 1.0);
   return count;
 }
 
@@ -44,11 +77,21 @@ PageRows engine3_page_rows(std::string_view page, std::string_view site) {
   links.match(engine3_link_pattern(), page);
   facts.match(engine3_facts_pattern(), page);
   PageRows rows;
-  for (int j = 1; j <= engine_column_set(kEngine).rows_per_page; ++j)
+  for (int j = 1; j <= gbk_engine_row(kEngine).rows_per_page; ++j)
     rows.push_back({decode_title(links.submatch_text(j, 2)), facts.submatch_text(j, 2),
                     facts.submatch_text(j, 3), facts.submatch_text(j, 4),
                     std::string(site) + links.submatch_text(j, 1)});
   return rows;
+}
+
+FirstExchange engine3_first_exchange(const std::string& site, const std::string& keyword,
+                                     int timeout_seconds) {
+  return first_page_exchange(site + "/search/" + keyword + "/1-1.html", Method::get,
+                             timeout_seconds);
+}
+
+bool engine3_first_page_known(const FirstExchange& exchange) {
+  return !engine3_search_count(exchange.page).count_text.empty();
 }
 
 void run_engine3(SearchContext& context) {
@@ -62,7 +105,7 @@ void run_engine3(SearchContext& context) {
   RowWriter rows(context.results);
   const OpenedSite opened = open_engine_site(context, kEngine);
   const std::string& site = opened.site;
-  const int rows_per_page = engine_column_set(kEngine).rows_per_page;
+  const int rows_per_page = gbk_engine_row(kEngine).rows_per_page;
   int page = 1;
 
   // The keyword goes into the path as typed; the request routine makes the
@@ -81,7 +124,7 @@ void run_engine3(SearchContext& context) {
   PagesAhead<PageRows> pages(pool, pool.size(), page_count, [&](int number) {
     return
         [address = site + "/search/" + context.keyword() + "/" + number_to_text(number) + "-1.html",
-         &site] { return engine3_page_rows(WebRequest(address), site); };
+         &site] { return engine3_page_rows(web_request(address), site); };
   });
   for (int pass = 1; pass <= page_count; ++pass) {
     if (ended_by_pause(context, stop_line)) return;

@@ -2,9 +2,9 @@
 // creation time; it has no count and ends with a "Page not found" page.
 #include "search/engine_common.h"
 #include "search/engine_pages.h"
-#include "search/engine_patterns.h"
-#include "search/engines.h"
+#include "search/engines/engines.h"
 #include "search/fetch_pool.h"
+#include "search/first_request.h"
 #include "search/site_failover.h"
 #include "web/codec.h"
 #include "web/regex_matcher.h"
@@ -20,6 +20,29 @@ constexpr int kPageLimit = 100;
 
 }  // namespace
 
+// The texts are written as the sites print them: "\n" and "\t" are the pages'
+// own line feeds and tabs, and every space counts. Each piece below ends at one
+// of the page's line feeds.
+
+// clang-format off
+const std::string& engine4_facts_pattern() {
+  static const std::string pattern = gbk(
+      "<div class=\"media-more\">\n"
+      "                <cite>创建日期：</cite><span class=\"label label-success\">(.*?)</span>&nbsp;&nbsp;&nbsp;\n"
+      "                <cite>文件大小：</cite><span class=\"label label-warning\">(.*?)</span>&nbsp;&nbsp;&nbsp;\n"
+      "                <cite>访问热度：</cite><span class=\"label label-primary\">(.*?)</span>&nbsp;&nbsp;&nbsp;\n"
+      "\t\t\t\t<span class=\"media-down\"><a href=\"(.*?)\">");
+  return pattern;
+}
+
+const std::string& engine4_title_pattern() {
+  static const std::string pattern =
+      "span class=\"highlight\">(.*?)\n"
+      "                </a>\n";
+  return pattern;
+}
+// clang-format on
+
 Engine4Page engine4_page(std::string_view page) {
   // The phrase anywhere in a page ends the search.
   if (find_text(page, "Page not found") != -1) return {true, {}};
@@ -30,11 +53,24 @@ Engine4Page engine4_page(std::string_view page) {
   // The two match lists are paired by index only; the title keeps whatever
   // opening markup it has, only closing tags go (in any letter case).
   Engine4Page result;
-  for (int j = 1; j <= engine_column_set(kEngine).rows_per_page; ++j)
+  for (int j = 1; j <= gbk_engine_row(kEngine).rows_per_page; ++j)
     result.rows.push_back({replace_many(titles.submatch_text(j, 1), -1, 1, false, "</span>", ""),
                            facts.submatch_text(j, 1), facts.submatch_text(j, 2),
                            facts.submatch_text(j, 3), facts.submatch_text(j, 4)});
   return result;
+}
+
+FirstExchange engine4_first_exchange(const std::string& site, const std::string& keyword,
+                                     int timeout_seconds) {
+  return first_page_exchange(site + "search/" + keyword + "_ctime_1.html", Method::get,
+                             timeout_seconds);
+}
+
+// The site has no count: its first hit's date tells it.
+bool engine4_first_page_known(const FirstExchange& exchange) {
+  RegexMatcher facts;
+  facts.match(engine4_facts_pattern(), exchange.page);
+  return !facts.submatch_text(1, 1).empty();
 }
 
 void run_engine4(SearchContext& context) {
@@ -46,7 +82,7 @@ void run_engine4(SearchContext& context) {
   // engine's addresses; the other pages go to the address that answered.
   const OpenedSite opened = open_engine_site(context, kEngine);
   const std::string& site = opened.site;
-  const int rows_per_page = engine_column_set(kEngine).rows_per_page;
+  const int rows_per_page = gbk_engine_row(kEngine).rows_per_page;
   int page = 1;
 
   context.append_log(start_line);
@@ -63,7 +99,7 @@ void run_engine4(SearchContext& context) {
         // address safe to send.
         return std::function<Engine4Page()>(
             [address = site + "search/" + context.keyword() + "_ctime_" + number_to_text(number) +
-                       ".html"] { return engine4_page(WebRequest(address)); });
+                       ".html"] { return engine4_page(web_request(address)); });
       });
   for (int pass = 1; pass <= kPageLimit; ++pass) {
     if (ended_by_pause(context, pages_loaded_line(page - 1))) return;

@@ -6,9 +6,9 @@
 
 #include "search/engine_common.h"
 #include "search/engine_pages.h"
-#include "search/engine_patterns.h"
-#include "search/engines.h"
+#include "search/engines/engines.h"
 #include "search/fetch_pool.h"
+#include "search/first_request.h"
 #include "search/share_check.h"
 #include "search/site_failover.h"
 #include "web/codec.h"
@@ -22,19 +22,30 @@ namespace {
 
 constexpr int kEngine = 5;
 constexpr int kPageLimit = 10;
-constexpr int kPost = 1;
 
 FoundShare share_of_hit(const std::string& detail_address) {
-  return share_at(engine5_share_address(WebRequest(detail_address, kPost)));
+  return share_at(engine5_share_address(web_request(detail_address, {.method = Method::post})));
 }
 
 }  // namespace
+
+// The texts are written as the sites print them: "\n" and "\t" are the pages'
+// own line feeds and tabs, and every space counts. Each piece below ends at one
+// of the page's line feeds.
+
+// clang-format off
+const std::string& engine5_result_pattern() {
+  static const std::string pattern =
+      "<a href=\"(.*?)\" target=\"_blank\" rel=\"nofollow\" id=\"(.*?)\">(.*?)</a>";
+  return pattern;
+}
+// clang-format on
 
 CloudHits engine5_hits(std::string_view page, std::string_view site) {
   RegexMatcher matcher;
   matcher.match(engine5_result_pattern(), page);
   CloudHits hits;
-  for (int j = 1; j <= engine_column_set(kEngine).rows_per_page; ++j) {
+  for (int j = 1; j <= gbk_engine_row(kEngine).rows_per_page; ++j) {
     // The site highlights the keyword in either letter case.
     std::string title =
         replace_many(matcher.submatch_text(j, 3), -1, 1, false, "<b>", "", "</b>", "");
@@ -53,13 +64,25 @@ std::string engine5_share_address(std::string_view detail_page) {
   return text_between(detail_page, share_left, share_right);
 }
 
+FirstExchange engine5_first_exchange(const std::string& site, const std::string& keyword,
+                                     int timeout_seconds) {
+  return first_page_exchange(site + "/zh/" + keyword + "_1", Method::post, timeout_seconds);
+}
+
+// The site has no count: its first hit's title tells it.
+bool engine5_first_page_known(const FirstExchange& exchange) {
+  RegexMatcher hits;
+  hits.match(engine5_result_pattern(), exchange.page);
+  return !hits.submatch_text(1, 3).empty();
+}
+
 void run_engine5(SearchContext& context) {
   static const std::string start_line = gbk("<<<1号网盘引擎已启动,正在加载~\r\n");
   static const std::string done_line = gbk("<<<1号网盘加载完成！\r\n");
 
   insert_engine_columns(context.results, kEngine);
   RowWriter rows(context.results);
-  const EngineColumnSet& columns = engine_column_set(kEngine);
+  const GbkEngineRow& columns = gbk_engine_row(kEngine);
   // Page 1 is the first request, made through the failover over the
   // engine's addresses; the other pages go to the address that answered.
   const OpenedSite opened = open_engine_site(context, kEngine);
@@ -78,7 +101,9 @@ void run_engine5(SearchContext& context) {
     // makes the address safe to send.
     return pool.submit(
         [&pool, address = site + "/zh/" + context.keyword() + "_" + number_to_text(number), &site] {
-          return queue_shares(pool, engine5_hits(WebRequest(address, kPost), site), share_of_hit);
+          return queue_shares(pool,
+                              engine5_hits(web_request(address, {.method = Method::post}), site),
+                              share_of_hit);
         });
   };
   std::optional<std::future<QueuedShares>> ahead;

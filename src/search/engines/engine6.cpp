@@ -9,9 +9,9 @@
 
 #include "search/engine_common.h"
 #include "search/engine_pages.h"
-#include "search/engine_patterns.h"
-#include "search/engines.h"
+#include "search/engines/engines.h"
 #include "search/fetch_pool.h"
+#include "search/first_request.h"
 #include "search/share_check.h"
 #include "search/site_failover.h"
 #include "web/codec.h"
@@ -25,11 +25,39 @@ namespace {
 
 constexpr int kEngine = 6;
 
+// The markers around the hit count on a result page.
+const std::string& count_left() {
+  static const std::string marker = gbk("共有<span>");
+  return marker;
+}
+const std::string& count_right() {
+  static const std::string marker = gbk("</span>条记录</h2>");
+  return marker;
+}
+
 FoundShare share_of_hit(const std::string& redirect_address) {
-  return share_at(engine6_share_address(WebRequest(redirect_address)));
+  return share_at(engine6_share_address(web_request(redirect_address)));
 }
 
 }  // namespace
+
+// The texts are written as the sites print them: "\n" and "\t" are the pages'
+// own line feeds and tabs, and every space counts. Each piece below ends at one
+// of the page's line feeds.
+
+// clang-format off
+const std::string& engine6_file_pattern() {
+  static const std::string pattern =
+      "<a target=\"_blank\" href=\"/share/file/(.*?)\" title=\"(.*?)\" >";
+  return pattern;
+}
+
+const std::string& engine6_time_pattern() {
+  static const std::string pattern =
+      "<span class=\"fdt\">(.*?)</span>";
+  return pattern;
+}
+// clang-format on
 
 // The count as the site writes it, cut toward zero. Only the leading number
 // counts, so "1,234" reads as 1. A count beyond the integer range is held at
@@ -45,10 +73,8 @@ int engine6_hit_count(std::string_view count_text) {
 }
 
 SearchCount engine6_search_count(std::string_view first_page) {
-  static const std::string count_left = gbk("共有<span>");
-  static const std::string count_right = gbk("</span>条记录</h2>");
   SearchCount count;
-  count.count_text = text_between(first_page, count_left, count_right);
+  count.count_text = text_between(first_page, count_left(), count_right());
   // The last pass loads nothing, so the hits of the last page are never listed.
   count.page_count = static_cast<int>(std::trunc(engine6_hit_count(count.count_text) / 10.0 + 1.0));
   return count;
@@ -62,7 +88,7 @@ CloudHits engine6_hits(std::string_view page, std::string_view site) {
   files.match(engine6_file_pattern(), page);
   times.match(engine6_time_pattern(), page);
   CloudHits hits;
-  for (int j = 1; j <= engine_column_set(kEngine).rows_per_page; ++j) {
+  for (int j = 1; j <= gbk_engine_row(kEngine).rows_per_page; ++j) {
     hits.cells.push_back({files.submatch_text(j, 2), times.submatch_text(j, 1)});
     hits.share_pages.push_back(std::string(site) +
                                "/redirect/file?id=" + files.submatch_text(j, 1));
@@ -74,6 +100,17 @@ std::string engine6_share_address(std::string_view redirect_page) {
   static const std::string share_left = gbk("打开...</p> <p>");
   static const std::string share_right = "</p></div>";
   return text_between(redirect_page, share_left, share_right);
+}
+
+FirstExchange engine6_first_exchange(const std::string& site, const std::string& keyword,
+                                     int timeout_seconds) {
+  return first_page_exchange(site + "/share/o1kw" + keyword + "pg1", Method::get, timeout_seconds);
+}
+
+// Both count markers, whatever stands between them.
+bool engine6_first_page_known(const FirstExchange& exchange) {
+  return find_text(exchange.page, count_left()) != -1 &&
+         find_text(exchange.page, count_right()) != -1;
 }
 
 void run_engine6(SearchContext& context) {
@@ -99,7 +136,7 @@ void run_engine6(SearchContext& context) {
     return pool.submit(
         [&pool, address = site + "/share/o1kw" + context.keyword() + "pg" + number_to_text(number),
          &site] {
-          return queue_shares(pool, engine6_hits(WebRequest(address), site), share_of_hit);
+          return queue_shares(pool, engine6_hits(web_request(address), site), share_of_hit);
         });
   };
   std::optional<std::future<QueuedShares>> ahead;

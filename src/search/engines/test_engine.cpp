@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "search/engines.h"
+#include "search/engines/engines.h"
 #include "search/search_context.h"
 #include "web/codec.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "search/engine_fixture.h"
-#include "search/engine_patterns.h"
+#include "search/engines/magnet_panel.h"
 #include "web/codec.h"
 #include "web/text_ops.h"
 #include "web/web_request.h"
@@ -80,17 +80,17 @@ TEST_F(Engine3, TitlesAreDecodedAndLinksLeadToDetailPages) {
     EXPECT_EQ(run->cell(row, 5).rfind(site(kEngine) + "/wiki/", 0), 0u);
   }
   // The detail pages carry the magnet link in their "Magnet Link" panel.
-  EXPECT_EQ(text_between(WebRequest(run->cell(0, 5)), magnet_left_marker(), magnet_right_marker()),
+  EXPECT_EQ(text_between(WebRequest(run->cell(0, 5)), kMagnetLeftMarker, kMagnetRightMarker),
             "magnet:?xt=urn:btih:0123");
   const std::string detail = run->cell(1, 5);
   const std::string hash = detail.substr(detail.size() - 45, 40);
-  EXPECT_EQ(text_between(WebRequest(detail), magnet_left_marker(), magnet_right_marker()),
+  EXPECT_EQ(text_between(WebRequest(detail), kMagnetLeftMarker, kMagnetRightMarker),
             "magnet:?xt=urn:btih:" + hash);
   const auto removed = this->run(kEngine, "nopanel4");
   ASSERT_EQ(removed->rows(), 5);
   const std::string removed_page = WebRequest(removed->cell(0, 5));
   EXPECT_NE(removed_page.find("</html>"), std::string::npos);
-  EXPECT_EQ(text_between(removed_page, magnet_left_marker(), magnet_right_marker()), "");
+  EXPECT_EQ(text_between(removed_page, kMagnetLeftMarker, kMagnetRightMarker), "");
   // A Chinese keyword comes back in the titles as the same GBK text.
   const std::string keyword = gbk("电影 合集4");
   const auto chinese = this->run(kEngine, keyword);
