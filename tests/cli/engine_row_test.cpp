@@ -4,17 +4,12 @@
 // column and context menu, and the site check, without any other file
 // knowing it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
 #include "results/link_column.h"
 #include "search/engine_common.h"
 #include "search/engine_table.h"
@@ -23,13 +18,12 @@
 #include "search/service_addresses.h"
 #include "search/site_check.h"
 #include "search/site_failover.h"
+#include "support/command_line.h"
 #include "web/codec.h"
 #include "web/text_ops.h"
 
 namespace trovix {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The seventh engine's unit, as search/engines/engine7.cpp would hold it. Its
 // "site" answers without a network: a host named "down…" does not answer, one
@@ -88,54 +82,31 @@ std::array<EngineInfo, kEngineCount + 1> table_with_seventh() {
 
 const std::array<EngineInfo, kEngineCount + 1> kWithSeventh = table_with_seventh();
 
-struct Outcome {
-  std::optional<int> code;
-  std::string out, err;
-};
-
-Outcome run_cli(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "trovix");
-  std::vector<char*> argv;
-  for (std::string& s : arguments) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  std::ostringstream out, err;
-  Outcome result;
-  result.code = run_command_line(static_cast<int>(arguments.size()), argv.data(), out, err);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
-
-class SeventhEngine : public ::testing::Test {
+class SeventhEngine : public testing::CommandLineTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "trovix-engine-row-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    CommandLineTest::SetUp();
     forget_working_sites();
   }
   void TearDown() override {
     forget_working_sites();
-    unsetenv("XDG_CONFIG_HOME");
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
+    CommandLineTest::TearDown();
   }
-  std::string services(const std::string& sites) {
-    const std::string path = dir_ + "/services.ini";
-    std::ofstream(path, std::ios::binary) << "[sites]\nengine7 = " << sites << "\n";
-    return path;
+  std::string services(const std::string& sites) const {
+    return write("services.ini", "[sites]\nengine7 = " + sites + "\n");
   }
-  std::string dir_;
 };
 
 TEST_F(SeventhEngine, CommandLineTakesTheRowAndRunsItsUnit) {
   const std::string file = services("http://down.example/ http://live.example/");
-  const Outcome refused = run_cli({"search", "--engine", "7", "--services", file, "linux"});
+  const testing::CommandLineRun refused =
+      testing::run_trovix({"search", "--engine", "7", "--services", file, "linux"});
   EXPECT_EQ(refused.code, 2);
   EXPECT_NE(refused.err.find("unknown engine \"7\""), std::string::npos) << refused.err;
 
   const ScopedEngineTable seventh(kWithSeventh);
-  const Outcome r = run_cli({"search", "--engine", "7", "--services", file, "linux"});
+  const testing::CommandLineRun r =
+      testing::run_trovix({"search", "--engine", "7", "--services", file, "linux"});
   ASSERT_EQ(r.code, 0) << r.err;
   // The failover passed the address that did not answer to the unit's request.
   EXPECT_EQ(r.out,
