@@ -4,7 +4,6 @@
 #include <mutex>
 #include <stop_token>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 

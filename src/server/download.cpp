@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <stop_token>
+#include <thread>
 #include <utility>
 
 namespace trovix {
