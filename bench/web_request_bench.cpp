@@ -31,7 +31,7 @@ void run(benchmark::State& state, const std::string& url) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (int i = 0; i < kRequests; ++i) {
-      const std::string page = trovix::WebRequest(url);
+      const std::string page = trovix::web_request(url);
       if (page.size() != 61440) {
         state.SkipWithError("a request did not bring the whole page");
         return;

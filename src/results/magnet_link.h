@@ -14,7 +14,7 @@ std::string extract_magnet_link(std::string_view page);
 
 // Fetches the detail page at `address` (GET, nothing else set) and cuts the
 // link out of it; empty when the page cannot be fetched or lacks the
-// markers. Blocks; a ScopedRequestCancel on the calling thread abandons it.
+// markers. Blocks; a cancelled request scope on the calling thread abandons it.
 std::string fetch_magnet_link(std::string_view address);
 
 // What the magnet window and the command line show after a failure.

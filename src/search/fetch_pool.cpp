@@ -4,12 +4,23 @@
 
 namespace trovix {
 
-FetchPool::FetchPool(int size)
-    : scope_(current_request_scope()),
-      follow_cancel_(scope_.cancel, std::function<void()>([this] { abandon_.request_stop(); })) {
+FetchPool::FetchPool(int size) {
   const int count = size < 1 ? 1 : size;
   threads_.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+  try {
+    for (int i = 0; i < count; ++i)
+      threads_.emplace_back([this](const StoppableThread::Context&) { work(); },
+                            current_request_scope());
+  } catch (...) {
+    // No thread could be made: the ones already waiting must end before
+    // their destructors join them.
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    wake_.notify_all();
+    throw;
+  }
 }
 
 FetchPool::~FetchPool() {
@@ -19,9 +30,9 @@ FetchPool::~FetchPool() {
     closing_ = true;
     dropped.swap(queue_);
   }
-  abandon_.request_stop();
+  for (StoppableThread& thread : threads_) thread.stop();
   wake_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  for (StoppableThread& thread : threads_) thread.join();
   // `dropped` goes here: its results are never delivered (broken promises
   // that no one waits for).
 }
@@ -36,10 +47,6 @@ void FetchPool::enqueue(std::function<void()> job) {
 }
 
 void FetchPool::work() {
-  // The settings of the thread the pool works for, with a cancel token that
-  // also fires when the pool ends.
-  ScopedRequestScope inherited(scope_);
-  ScopedRequestCancel abandon(abandon_.get_token());
   for (;;) {
     std::function<void()> job;
     {

@@ -12,12 +12,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <stop_token>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
-#include "web/web_request.h"
+#include "web/stoppable_thread.h"
 
 namespace trovix {
 
@@ -52,15 +50,13 @@ class FetchPool {
   void enqueue(std::function<void()> job);
   void work();
 
-  const RequestScope scope_;
-  std::stop_source abandon_;  // raised at the end, or when the search is superseded
-  std::stop_callback<std::function<void()>> follow_cancel_;
-
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
   bool closing_ = false;
-  std::vector<std::thread> threads_;
+  // Each follows the request scope the pool was made under: stopped at the
+  // end, or with the search that is superseded.
+  std::vector<StoppableThread> threads_;
 };
 
 // Keeps the pages of a page loop requested ahead of it: taking page p makes

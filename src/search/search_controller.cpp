@@ -1,58 +1,43 @@
 #include "search/search_controller.h"
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <stop_token>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "search/search_context.h"
 #include "web/codec.h"
-#include "web/web_request.h"
+#include "web/stoppable_thread.h"
 
 namespace trovix {
 
 namespace {
 
-// One search's state. `guard` orders every write the engine makes against
-// supersede(): once `superseded` is set under it, no later write lands.
+// One search, as its owner sees it: its own Pause token and the thread it
+// runs on (set before the search is published as current).
 struct Session {
-  std::mutex guard;
-  bool superseded = false;
-  std::stop_source pause;   // Pause: the engine finishes its page, writes its stop line
-  std::stop_source cancel;  // superseded: its pending request is abandoned at once
-
-  std::mutex done_mutex;
-  std::condition_variable done_changed;
-  bool done = false;
-
-  template <typename Write>
-  void guarded(Write&& write) {
-    std::lock_guard lock(guard);
-    if (!superseded) write();
-  }
-
-  bool is_done() {
-    std::lock_guard lock(done_mutex);
-    return done;
-  }
+  std::stop_source pause;  // Pause: the engine finishes its page, writes its stop line
+  StoppableThread::Context thread;
 };
+
+// Every write of the engine is delivered through its thread's gate, which
+// supersede() shuts: once the thread is stopped, no later write lands.
+using Gate = StoppableThread::Context;
 
 // The list as the engine sees it: writes pass only while the search is
 // current; reads go straight through (a superseded engine reading a newer
 // search's rows harms nobody, since it cannot write).
 class GuardedResultsList final : public ResultsList {
  public:
-  GuardedResultsList(ResultsList& target, Session& session) : target_(target), session_(session) {}
+  GuardedResultsList(ResultsList& target, const Gate& gate) : target_(target), gate_(gate) {}
 
   void insert_column(int index, std::string_view title, int width) override {
-    session_.guarded([&] { target_.insert_column(index, title, width); });
+    gate_.deliver([&] { target_.insert_column(index, title, width); });
   }
   void delete_column(int index) override {
-    session_.guarded([&] { target_.delete_column(index); });
+    gate_.deliver([&] { target_.delete_column(index); });
   }
   int column_count() const override { return target_.column_count(); }
   std::string header_text(int column) const override { return target_.header_text(column); }
@@ -60,47 +45,47 @@ class GuardedResultsList final : public ResultsList {
 
   int insert_row() override {
     int row = -1;
-    session_.guarded([&] { row = target_.insert_row(); });
+    gate_.deliver([&] { row = target_.insert_row(); });
     return row;
   }
   void delete_all_rows() override {
-    session_.guarded([&] { target_.delete_all_rows(); });
+    gate_.deliver([&] { target_.delete_all_rows(); });
   }
   int row_count() const override { return target_.row_count(); }
   std::string cell_text(int row, int column) const override {
     return target_.cell_text(row, column);
   }
   void set_cell_text(int row, int column, std::string_view text) override {
-    session_.guarded([&] { target_.set_cell_text(row, column, text); });
+    gate_.deliver([&] { target_.set_cell_text(row, column, text); });
   }
   int cell_image(int row, int column) const override { return target_.cell_image(row, column); }
   void set_cell_image(int row, int column, int image) override {
-    session_.guarded([&] { target_.set_cell_image(row, column, image); });
+    gate_.deliver([&] { target_.set_cell_image(row, column, image); });
   }
   int state_image(int row) const override { return target_.state_image(row); }
   void set_state_image(int row, int image) override {
-    session_.guarded([&] { target_.set_state_image(row, image); });
+    gate_.deliver([&] { target_.set_state_image(row, image); });
   }
   std::int32_t item_value(int row) const override { return target_.item_value(row); }
   void set_item_value(int row, std::int32_t value) override {
-    session_.guarded([&] { target_.set_item_value(row, value); });
+    gate_.deliver([&] { target_.set_item_value(row, value); });
   }
   int selected_row() const override { return target_.selected_row(); }
   void select_row(int row) override {
-    session_.guarded([&] { target_.select_row(row); });
+    gate_.deliver([&] { target_.select_row(row); });
   }
   void ensure_visible(int row) override {
-    session_.guarded([&] { target_.ensure_visible(row); });
+    gate_.deliver([&] { target_.ensure_visible(row); });
   }
   int append_row(const std::vector<std::string>& cells) override {
     int row = -1;
-    session_.guarded([&] { row = target_.append_row(cells); });
+    gate_.deliver([&] { row = target_.append_row(cells); });
     return row;
   }
 
  private:
   ResultsList& target_;
-  Session& session_;
+  const Gate& gate_;
 };
 
 }  // namespace
@@ -109,42 +94,42 @@ struct SearchController::Impl {
   Impl(ResultsList& list, SearchLog& log, ServiceAddresses addresses)
       : list(list), log(log), addresses(std::move(addresses)) {}
 
-  struct Worker {
-    std::shared_ptr<Session> session;
-    std::thread thread;
-  };
-
-  void run(Session& session, EngineEntry entry, const SearchHooks& hooks);
-  void reap_finished();
+  void run(const Session& session, const Gate& gate, EngineEntry entry, const SearchHooks& hooks);
+  std::shared_ptr<Session> current_session() const {
+    std::lock_guard lock(mutex);
+    return current;
+  }
 
   ResultsList& list;
   SearchLog& log;
   const ServiceAddresses addresses;
 
-  mutable std::mutex mutex;  // guards `current` and `workers`
+  mutable std::mutex mutex;  // guards `current` and `threads`
   std::shared_ptr<Session> current;
-  std::vector<Worker> workers;
+  std::vector<StoppableThread> threads;  // the current search's and superseded ones still ending
 };
 
-void SearchController::Impl::run(Session& session, EngineEntry entry, const SearchHooks& hooks) {
+void SearchController::Impl::run(const Session& session, const Gate& gate, EngineEntry entry,
+                                 const SearchHooks& hooks) {
   {
-    ScopedRequestCancel abandon_on_supersede(session.cancel.get_token());
-    RequestSettings settings;
-    settings.default_timeout_seconds = addresses.timeout_seconds;
+    // The thread's scope already abandons its requests on supersede; the
+    // search adds the services file's time-out and the observer.
+    RequestScope scope = current_request_scope();
+    scope.default_timeout_seconds = addresses.timeout_seconds;
     if (hooks.request_observer) {
-      settings.observer =
-          std::make_shared<const RequestObserver>([&hooks, &session](const RequestRecord& record) {
-            session.guarded([&] { hooks.request_observer(record); });
+      scope.observer =
+          std::make_shared<const RequestObserver>([&hooks, &gate](const RequestRecord& record) {
+            gate.deliver([&] { hooks.request_observer(record); });
           });
     }
-    ScopedRequestSettings request_settings(std::move(settings));
-    GuardedResultsList results(list, session);
+    ScopedRequestScope search_scope(std::move(scope));
+    GuardedResultsList results(list, gate);
     SearchContext context{
         [&hooks] { return hooks.keyword ? hooks.keyword() : std::string(); },
         results,
-        [this, &session](std::string_view text) { session.guarded([&] { log.append(text); }); },
-        [&hooks, &session] {
-          if (hooks.enable_search_button) session.guarded(hooks.enable_search_button);
+        [this, &gate](std::string_view text) { gate.deliver([&] { log.append(text); }); },
+        [&hooks, &gate] {
+          if (hooks.enable_search_button) gate.deliver(hooks.enable_search_button);
         },
         session.pause.get_token(),
         addresses,
@@ -157,30 +142,7 @@ void SearchController::Impl::run(Session& session, EngineEntry entry, const Sear
     }
   }
   // Every ending gives the Search button back, unless a newer search owns it.
-  if (hooks.enable_search_button) session.guarded(hooks.enable_search_button);
-  {
-    std::lock_guard lock(session.done_mutex);
-    session.done = true;
-  }
-  session.done_changed.notify_all();
-}
-
-void SearchController::Impl::reap_finished() {
-  // Only threads past their last statement are joined here, so this never
-  // waits on a request; the rest are joined later or by the destructor.
-  std::vector<std::thread> finished;
-  {
-    std::lock_guard lock(mutex);
-    for (auto it = workers.begin(); it != workers.end();) {
-      if (it->session->is_done()) {
-        finished.push_back(std::move(it->thread));
-        it = workers.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  for (std::thread& thread : finished) thread.join();
+  if (hooks.enable_search_button) gate.deliver(hooks.enable_search_button);
 }
 
 SearchController::SearchController(ResultsList& list, SearchLog& log, ServiceAddresses addresses)
@@ -188,18 +150,13 @@ SearchController::SearchController(ResultsList& list, SearchLog& log, ServiceAdd
 
 SearchController::~SearchController() {
   supersede();
-  std::vector<Impl::Worker> workers;
+  std::vector<StoppableThread> threads;
   {
     std::lock_guard lock(impl_->mutex);
-    workers.swap(impl_->workers);
+    threads.swap(impl_->threads);
   }
-  // Every worker has been told to stop and its requests abandoned: each ends
-  // within one page pass of its engine.
-  for (Impl::Worker& worker : workers) {
-    worker.session->pause.request_stop();
-    worker.session->cancel.request_stop();
-    worker.thread.join();
-  }
+  // Every thread has been stopped and its requests abandoned: each ends
+  // within one page pass of its engine, and is joined as `threads` goes.
 }
 
 void SearchController::supersede() {
@@ -209,28 +166,25 @@ void SearchController::supersede() {
     old = std::move(impl_->current);
   }
   if (!old) return;
-  {
-    // Waits for a write in progress; every later one is dropped.
-    std::lock_guard lock(old->guard);
-    old->superseded = true;
-  }
+  // Waits for a write in progress; every later one is dropped, and the
+  // pending request is abandoned.
+  old->thread.stop();
   old->pause.request_stop();
-  old->cancel.request_stop();
 }
 
 bool SearchController::start(int engine_number, SearchHooks hooks) {
   const EngineEntry entry = engine_entry(engine_number);
   if (entry == nullptr) return false;
   supersede();
-  impl_->reap_finished();
 
   auto session = std::make_shared<Session>();
   std::lock_guard lock(impl_->mutex);
+  join_finished(impl_->threads);
   try {
-    std::thread thread([impl = impl_.get(), session, entry, hooks = std::move(hooks)] {
-      impl->run(*session, entry, hooks);
-    });
-    impl_->workers.push_back(Impl::Worker{session, std::move(thread)});
+    StoppableThread thread([impl = impl_.get(), session, entry, hooks = std::move(hooks)](
+                               const Gate& gate) { impl->run(*session, gate, entry, hooks); });
+    session->thread = thread.context();
+    impl_->threads.push_back(std::move(thread));
   } catch (const std::system_error&) {
     return false;  // no thread could be made: nothing started
   }
@@ -244,23 +198,12 @@ void SearchController::pause() {
 }
 
 bool SearchController::running() const {
-  std::shared_ptr<Session> current;
-  {
-    std::lock_guard lock(impl_->mutex);
-    current = impl_->current;
-  }
-  return current && !current->is_done();
+  const std::shared_ptr<Session> current = impl_->current_session();
+  return current && !current->thread.finished();
 }
 
 void SearchController::wait() {
-  std::shared_ptr<Session> current;
-  {
-    std::lock_guard lock(impl_->mutex);
-    current = impl_->current;
-  }
-  if (!current) return;
-  std::unique_lock lock(current->done_mutex);
-  current->done_changed.wait(lock, [&] { return current->done; });
+  if (const std::shared_ptr<Session> current = impl_->current_session()) current->thread.wait();
 }
 
 const ServiceAddresses& SearchController::addresses() const { return impl_->addresses; }

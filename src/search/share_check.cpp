@@ -24,7 +24,7 @@ bool share_page_is_gone(std::string_view share_page) {
 
 ShareState check_share(std::string_view share_address) {
   if (share_address.empty()) return ShareState::invalid;
-  return share_page_is_gone(WebRequest(share_address)) ? ShareState::invalid : ShareState::valid;
+  return share_page_is_gone(web_request(share_address)) ? ShareState::invalid : ShareState::valid;
 }
 
 FoundShare share_at(std::string address) {

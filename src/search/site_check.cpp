@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 #include "search/engine_table.h"
 #include "search/first_request.h"
-#include "web/request_settings.h"
+#include "web/request_scope.h"
+#include "web/stoppable_thread.h"
 #include "web/web_request.h"
 
 namespace trovix {
@@ -39,12 +39,7 @@ std::vector<SiteReport> check_sites(const std::vector<SiteTarget>& targets, int 
                                     int timeout_seconds) {
   std::vector<SiteReport> reports(targets.size());
   std::atomic<std::size_t> next{0};
-  // Each checking thread asks with the caller's request settings.
-  const RequestScope scope = current_request_scope();
-  const RequestSettings settings = current_request_settings();
-  auto work = [&] {
-    ScopedRequestScope scoped(scope);
-    ScopedRequestSettings same_settings(settings);
+  auto work = [&](const StoppableThread::Context&) {
     for (std::size_t i = next++; i < targets.size(); i = next++) {
       const SiteTarget& target = targets[i];
       const auto start = std::chrono::steady_clock::now();
@@ -54,12 +49,13 @@ std::vector<SiteReport> check_sites(const std::vector<SiteTarget>& targets, int 
                         std::chrono::steady_clock::now() - start)};
     }
   };
-  const std::size_t threads =
+  const std::size_t count =
       std::min(targets.size(), static_cast<std::size_t>(std::max(parallel, 1)));
-  {
-    std::vector<std::jthread> workers;
-    for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
-  }
+  // Each checking thread asks under the caller's request scope: its time-out
+  // and observer, and its cancel, which abandons every check at once.
+  std::vector<StoppableThread> workers;
+  for (std::size_t t = 0; t < count; ++t) workers.emplace_back(work, current_request_scope());
+  for (StoppableThread& worker : workers) worker.join();
   return reports;
 }
 

@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <stop_token>
+#include <thread>
 #include <utility>
 
 namespace trovix {
@@ -30,7 +31,7 @@ bool curl_ready() {
 struct Transfer {
   const DownloadRequest* request = nullptr;
   Download::State* state = nullptr;
-  const std::stop_token* stop = nullptr;
+  const StoppableThread::Context* thread = nullptr;
   CURL* easy = nullptr;
   int fd = -1;
   bool headers_done = false;  // the final (2xx) response's headers are in
@@ -46,10 +47,11 @@ long response_code(CURL* easy) {
   return code;
 }
 
-void send_event(const DownloadRequest& request, const std::stop_token& stop, DownloadEvent event,
-                std::int64_t value) {
-  if (request.event_routine && !stop.stop_requested())
-    request.event_routine(static_cast<int>(event), 0, value, 0, 0);
+// No event follows a stop: the thread's gate is shut by then.
+void send_event(const DownloadRequest& request, const StoppableThread::Context& thread,
+                DownloadEvent event, std::int64_t value) {
+  if (!request.event_routine) return;
+  thread.deliver([&] { request.event_routine(static_cast<int>(event), 0, value, 0, 0); });
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -76,7 +78,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     t->headers_done = true;
     t->last_byte = Clock::now();
     // An unannounced size is reported as 0.
-    send_event(*t->request, *t->stop, DownloadEvent::kStarted,
+    send_event(*t->request, *t->thread, DownloadEvent::kStarted,
                std::max<std::int64_t>(t->announced, 0));
     return length;
   }
@@ -146,13 +148,14 @@ struct EasyHandles {
 };
 
 // Runs the whole transfer; true when the file is complete at the destination.
-bool transfer(const DownloadRequest& request, Download::State& state, const std::stop_token& stop) {
+bool transfer(const DownloadRequest& request, Download::State& state,
+              const StoppableThread::Context& thread) {
   EasyHandles handles;
   if (handles.multi == nullptr || handles.easy == nullptr) return false;
   Transfer t;
   t.request = &request;
   t.state = &state;
-  t.stop = &stop;
+  t.thread = &thread;
   t.easy = handles.easy;
   CURL* easy = handles.easy;
   curl_easy_setopt(easy, CURLOPT_URL, request.address.c_str());
@@ -174,7 +177,7 @@ bool transfer(const DownloadRequest& request, Download::State& state, const std:
   if (curl_multi_add_handle(handles.multi, easy) != CURLM_OK) return false;
 
   std::atomic<bool> woken{false};
-  std::stop_callback waker(stop, [&] {
+  std::stop_callback waker(thread.stop_token(), [&] {
     woken.store(true);
     curl_multi_wakeup(handles.multi);
   });
@@ -212,7 +215,7 @@ bool transfer(const DownloadRequest& request, Download::State& state, const std:
   }
   // Whatever stands at the destination after a failed transfer is not the new program.
   if (!complete) ::unlink(request.destination.c_str());
-  return complete && !stop.stop_requested();
+  return complete && !thread.stop_requested();
 }
 
 }  // namespace
@@ -258,17 +261,18 @@ bool Download::add_request(DownloadRequest request) {
   state_->bytes_done.store(0);
   state_->speed.store(0);
   state_->running.store(true);
-  thread_ = std::jthread([request = std::move(request), state = state_](std::stop_token stop) {
-    const bool complete = transfer(request, *state, stop);
+  thread_ = StoppableThread([request = std::move(request),
+                             state = state_](const StoppableThread::Context& thread) {
+    const bool complete = transfer(request, *state, thread);
     state->running.store(false);
-    send_event(request, stop, complete ? DownloadEvent::kComplete : DownloadEvent::kStopped, 0);
+    send_event(request, thread, complete ? DownloadEvent::kComplete : DownloadEvent::kStopped, 0);
   });
   return true;
 }
 
 void Download::stop() {
   if (!thread_.joinable()) return;
-  thread_.request_stop();
+  thread_.stop();
   if (thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 

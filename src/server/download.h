@@ -9,7 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
+
+#include "web/stoppable_thread.h"
 
 namespace trovix {
 
@@ -90,7 +91,7 @@ class Download {
 
  private:
   std::shared_ptr<State> state_ = std::make_shared<State>();
-  std::jthread thread_;
+  StoppableThread thread_;
 };
 
 }  // namespace trovix

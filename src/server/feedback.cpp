@@ -50,8 +50,8 @@ FeedbackOutcome submit_feedback(const FeedbackService& service, std::string_view
   // The form page comes first on every press, before anything is checked; its
   // answer is not read, only its cookies are kept for the POST.
   std::string cookies;
-  WebRequest(service.address + std::string(kFormPagePath), 0, {}, nullptr, &cookies, {}, nullptr,
-             false, {}, {}, {}, {}, {}, service.timeout_seconds);
+  web_request(service.address + std::string(kFormPagePath),
+              {.returned_cookies = &cookies, .timeout_seconds = service.timeout_seconds});
   // Blanks and line breaks alone are no suggestion either.
   if (content.find_first_not_of(" \t\r\n") == std::string_view::npos ||
       content == content_placeholder())
@@ -59,9 +59,13 @@ FeedbackOutcome submit_feedback(const FeedbackService& service, std::string_view
   const std::string body =
       feedback_body(feedback_document_utf8(service.access_token, content, contact));
   std::string status;
-  const std::string answer =
-      WebRequest(service.address + std::string(kSubmitPath), 1, body, &cookies, nullptr, {},
-                 nullptr, true, {}, {}, {}, {}, {}, service.timeout_seconds, nullptr, &status);
+  const std::string answer = web_request(service.address + std::string(kSubmitPath),
+                                         {.method = Method::post,
+                                          .body = body,
+                                          .cookies = &cookies,
+                                          .follow_redirects = false,
+                                          .timeout_seconds = service.timeout_seconds,
+                                          .status_text = &status});
   // An error status is a failure even when its page happens to hold the marker.
   const bool status_ok = !status.empty() && status[0] == '2';
   return status_ok && find_text(answer, kSuccessMarker) > 0 ? FeedbackOutcome::kSucceeded

@@ -48,7 +48,7 @@ enum class FeedbackOutcome {
 // One press of "提交", blocking: fetches the form page (keeping its cookies),
 // checks the content, posts the document with those cookies and no redirect,
 // and reads the answer. Run it off the user-interface thread; its requests are
-// abandoned when the calling thread's ScopedRequestCancel token is stopped.
+// abandoned when the calling thread's request scope is cancelled.
 FeedbackOutcome submit_feedback(const FeedbackService& service, std::string_view content,
                                 std::string_view contact);
 

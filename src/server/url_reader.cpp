@@ -40,8 +40,12 @@ int exchange(std::string_view address, int timeout_seconds, bool no_redirect, st
   std::string headers;
   std::string status;
   std::string bytes;
-  WebRequest(address, 0, {}, nullptr, nullptr, kNoCache, &headers, no_redirect, {}, {}, {}, {}, {},
-             timeout_seconds, nullptr, &status, &bytes);
+  web_request(address, {.extra_headers = kNoCache,
+                        .returned_headers = &headers,
+                        .follow_redirects = !no_redirect,
+                        .timeout_seconds = timeout_seconds,
+                        .status_text = &status,
+                        .response_bytes = &bytes});
   const int code = status_code(status);
   if (body != nullptr) {
     const std::optional<unsigned long long> length = announced_length(headers);

@@ -37,7 +37,7 @@
 #include "web/codec.h"
 #include "web/http_headers.h"
 #include "web/regex_matcher.h"
-#include "web/request_settings.h"
+#include "web/request_scope.h"
 #include "web/text_ops.h"
 #include "web/web_request_wire.h"
 
@@ -115,8 +115,6 @@ std::string current_ca_file() {
   std::lock_guard lock(ca_mutex());
   return ca_file_setting();
 }
-
-thread_local std::stop_token tls_cancel_token;
 
 // One multi handle per thread drives the transfers of that thread. It lets a
 // stop request wake a blocked call at once (curl_multi_wakeup) and keeps the
@@ -278,7 +276,7 @@ Outcome run_transfer(CURLM* multi, CURL* easy, long timeout_seconds) {
   }
   std::atomic<bool> cancelled{false};
   {
-    std::stop_callback waker(tls_cancel_token, CancelWaker{&cancelled, multi});
+    std::stop_callback waker(current_request_scope().cancel, CancelWaker{&cancelled, multi});
     int running = 1;
     bool done = false;
     while (!done) {
@@ -357,20 +355,7 @@ void set_web_ca_file(std::string path) {
   ca_file_setting() = std::move(path);
 }
 
-std::stop_token current_request_cancel() { return tls_cancel_token; }
 std::string web_ca_file() { return current_ca_file(); }
-
-ScopedRequestCancel::ScopedRequestCancel(std::stop_token token)
-    : previous_(std::exchange(tls_cancel_token, std::move(token))) {}
-
-ScopedRequestCancel::~ScopedRequestCancel() { tls_cancel_token = std::move(previous_); }
-
-RequestScope current_request_scope() {
-  return RequestScope{tls_cancel_token, current_request_settings()};
-}
-
-ScopedRequestScope::ScopedRequestScope(const RequestScope& scope)
-    : cancel_(scope.cancel), settings_(scope.settings) {}
 
 namespace {
 
@@ -474,7 +459,7 @@ std::string perform_exchange(std::string_view url, const RequestOptions& options
   // Each phase is bounded, not the whole call: connecting (resolve, TCP, TLS,
   // proxy) within the timeout, then no more than the timeout without a byte.
   // A slow but live page therefore still arrives whole.
-  const int thread_default = current_request_settings().default_timeout_seconds;
+  const int thread_default = current_request_scope().default_timeout_seconds;
   const long timeout = timeout_seconds >= 1  ? timeout_seconds
                        : thread_default >= 1 ? thread_default
                                              : kDefaultTimeoutSeconds;
@@ -533,7 +518,7 @@ std::string perform_exchange(std::string_view url, const RequestOptions& options
     return fail(Failure::kRequest);
   }
 
-  if (tls_cancel_token.stop_requested()) return fail(Failure::kSend);
+  if (current_request_scope().cancel.stop_requested()) return fail(Failure::kSend);
   const Outcome outcome = run_transfer(multi, easy, timeout);
 
   // The final response's headers are in when its block is complete and it is
@@ -583,7 +568,7 @@ const char* method_name(Method method) {
 }  // namespace
 
 std::string web_request(std::string_view url, const RequestOptions& options) {
-  const std::shared_ptr<const RequestObserver> observer = current_request_settings().observer;
+  const std::shared_ptr<const RequestObserver> observer = current_request_scope().observer;
   if (!observer || !*observer) return perform_exchange(url, options);
   // The observer needs the status even when the caller does not ask for it;
   // a caller's status text that the call leaves alone stays as it was.

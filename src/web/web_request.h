@@ -1,14 +1,14 @@
 // One blocking HTTP or HTTPS exchange. Returns the body as GBK text, empty on
 // failure. The program calls web_request() with named options; WebRequest is the
 // described positional form over it. Out arguments are pointers: nullptr means
-// the caller does not want them.
+// the caller does not want them. Every call follows the calling thread's
+// request scope (web/request_scope.h): its cancel token, time-out and observer.
 #pragma once
 
-#include <stop_token>
 #include <string>
 #include <string_view>
 
-#include "web/request_settings.h"
+#include "web/request_scope.h"
 
 namespace trovix {
 
@@ -28,9 +28,9 @@ struct RequestOptions {
   std::string_view proxy{};  // "host:port" or an address; empty: no proxy
   std::string_view proxy_user_name{};
   std::string_view proxy_password{};
-  int timeout_seconds = 0;             // each phase; below 1: the thread's request settings (30 s)
-  std::string* location = nullptr;     // the answer's Location, when it has one
-  std::string* status_text = nullptr;  // "200 OK", or a numbered failure text (700 to 713)
+  int timeout_seconds = 0;                // each phase; below 1: the thread's request scope (30 s)
+  std::string* location = nullptr;        // the answer's Location, when it has one
+  std::string* status_text = nullptr;     // "200 OK", or a numbered failure text (700 to 713)
   std::string* response_bytes = nullptr;  // the body's bytes as received, before any decoding
 };
 
@@ -51,45 +51,5 @@ std::string WebRequest(std::string_view url, int method = 0, std::string_view po
 void set_web_ca_file(std::string path);
 // The CA bundle set above (empty: the system's only), for other transfers of the program.
 std::string web_ca_file();
-
-// While an instance lives on a thread, every WebRequest made on that thread
-// is abandoned as soon as the token is stopped (used when a search is
-// superseded or the program shuts down; Pause does not use it). Work that
-// fans out to threads of its own captures current_request_scope() (below) and
-// installs it on each of them.
-std::stop_token current_request_cancel();
-
-class ScopedRequestCancel {
- public:
-  explicit ScopedRequestCancel(std::stop_token token);
-  ~ScopedRequestCancel();
-  ScopedRequestCancel(const ScopedRequestCancel&) = delete;
-  ScopedRequestCancel& operator=(const ScopedRequestCancel&) = delete;
-
- private:
-  std::stop_token previous_;
-};
-
-// The per-thread request state of a thread: its cancel token and its request
-// settings (time-out, observer). A thread that makes requests on behalf of
-// another captures that thread's scope and installs it for as long as it works
-// for it, so its requests are abandoned and configured exactly as the other
-// thread's would be.
-struct RequestScope {
-  std::stop_token cancel;
-  RequestSettings settings;
-};
-RequestScope current_request_scope();
-
-class ScopedRequestScope {
- public:
-  explicit ScopedRequestScope(const RequestScope& scope);
-  ScopedRequestScope(const ScopedRequestScope&) = delete;
-  ScopedRequestScope& operator=(const ScopedRequestScope&) = delete;
-
- private:
-  ScopedRequestCancel cancel_;
-  ScopedRequestSettings settings_;
-};
 
 }  // namespace trovix

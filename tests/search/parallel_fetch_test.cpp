@@ -29,14 +29,14 @@ class ParallelFetch : public EngineTest {
   }
 
   static void set_latency(int ms, bool vary) {
-    WebRequest(sim_->http_base() + "/sim/latency?ms=" + std::to_string(ms) +
-               (vary ? "&vary=1" : ""));
+    web_request(sim_->http_base() + "/sim/latency?ms=" + std::to_string(ms) +
+                (vary ? "&vary=1" : ""));
   }
 
   // The requests the simulator received since the last call, sorted.
   static std::vector<std::string> take_requests() {
-    const std::string text = WebRequest(sim_->http_base() + "/sim/requests");
-    WebRequest(sim_->http_base() + "/sim/requests/clear");
+    const std::string text = web_request(sim_->http_base() + "/sim/requests");
+    web_request(sim_->http_base() + "/sim/requests/clear");
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < text.size();) {
       const std::size_t end = text.find('\n', at);
@@ -183,7 +183,7 @@ TEST_F(ParallelFetch, PauseDuringACloudDiskPageFinishesItsShares) {
 TEST_F(ParallelFetch, FetchingThreadsFollowTheSearchsCancelToken) {
   addresses_.parallel_requests = 4;
   std::stop_source cancel;
-  ScopedRequestCancel abandon(cancel.get_token());
+  ScopedRequestScope abandon({.cancel = cancel.get_token()});
   const auto start = std::chrono::steady_clock::now();
   const auto run = this->run(4, "stallpage3x50", [&](std::string_view text, std::stop_source&) {
     if (text == page_progress_line(4, 2)) cancel.request_stop();
@@ -205,14 +205,14 @@ TEST_F(ParallelFetch, FetchingThreadsFollowTheSearchsRequestSettings) {
     SCOPED_TRACE(c.keyword);
     std::mutex mutex;
     std::vector<std::string> seen;
-    RequestSettings settings;
+    RequestScope settings;
     settings.observer = std::make_shared<const RequestObserver>([&](const RequestRecord& record) {
       std::lock_guard lock(mutex);
       seen.emplace_back(record.url);
     });
     Outcome outcome;
     {
-      ScopedRequestSettings scope(std::move(settings));
+      ScopedRequestScope scope(std::move(settings));
       outcome = run_with(4, c.engine, c.keyword);
     }
     // take_requests makes requests of its own on this thread: only the

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "search/engine_fixture.h"
-#include "web/request_settings.h"
+#include "web/request_scope.h"
 
 namespace trovix::testing {
 namespace {
@@ -83,9 +83,7 @@ TEST_F(SiteFailover, ABrokenFirstAddressGivesTheSecondOnesSearch) {
 }
 
 TEST_F(SiteFailover, AFirstAddressThatStallsPastTheTimeOutIsLeft) {
-  RequestSettings settings;
-  settings.default_timeout_seconds = 1;
-  ScopedRequestSettings short_time_out(settings);
+  ScopedRequestScope short_time_out({.default_timeout_seconds = 1});
   const std::string real = saved_.engine_site(2);
   use_list(2, {real});
   const auto alone = run(2, "a45");

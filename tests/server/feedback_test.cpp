@@ -68,8 +68,7 @@ class FeedbackFlow : public ::testing::Test {
   // The service's record: "PAGES n\nPOSTS m\nCOOKIE …\nDOCUMENT …\nBODY …\n".
   static std::string record() {
     std::string bytes;  // UTF-8 as served
-    WebRequest(sim_->http_base() + "/form/last", 0, {}, nullptr, nullptr, {}, nullptr, false, {},
-               {}, {}, {}, {}, 0, nullptr, nullptr, &bytes);
+    web_request(sim_->http_base() + "/form/last", {.response_bytes = &bytes});
     return bytes;
   }
   static std::string line(const std::string& record, const std::string& key) {

@@ -71,7 +71,7 @@ TEST_F(UrlReaderTest, AStopAbandonsThePendingRead) {
   std::stop_source stop;
   std::string result = "unset";
   std::thread reader([&] {
-    ScopedRequestCancel cancel(stop.get_token());
+    ScopedRequestScope cancel({.cancel = stop.get_token()});
     result = read_url(http("/scenario/stall/qnvt/qnvt.html"));
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));

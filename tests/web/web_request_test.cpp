@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -25,7 +26,7 @@
 
 #include "support/sitesim_process.h"
 #include "web/codec.h"
-#include "web/request_settings.h"
+#include "web/request_scope.h"
 #include "web/web_request_wire.h"
 
 extern char** environ;
@@ -198,6 +199,111 @@ TEST_F(WebRequestTest, MethodChoosesTheVerbAndTheBodyIsAlwaysSent) {
             "");
   EXPECT_EQ(status, "200 OK");
   EXPECT_EQ(bytes, "");
+}
+
+// The program's named options reach the same exchange as the positional form
+// with the same meaning: what the server saw and what came back.
+TEST_F(WebRequestTest, NamedOptionsMakeTheSameExchangeAsThePositionalForm) {
+  struct Result {
+    std::string text{}, status{}, location{}, cookies{};
+  };
+  using Call = std::function<Result()>;
+  struct Case {
+    const char* name;
+    Call named;
+    Call positional;
+  };
+  const std::string echo = raw("/echo");
+  const std::string redirect = http("/redirect?to=/page/zero");
+  const std::vector<Case> cases = {
+      {"post with cookies and headers",
+       [&] {
+         Result r{.cookies = "sid=1"};
+         r.text = web_request(echo, {.method = Method::post,
+                                     .body = "k=v",
+                                     .cookies = &r.cookies,
+                                     .extra_headers = "X-One: 1",
+                                     .status_text = &r.status});
+         return r;
+       },
+       [&] {
+         Result r{.cookies = "sid=1"};
+         r.text = WebRequest(echo, 1, "k=v", &r.cookies, nullptr, "X-One: 1", nullptr, false, {},
+                             {}, {}, {}, {}, 0, nullptr, &r.status);
+         return r;
+       }},
+      {"put",
+       [&] {
+         Result r;
+         r.text =
+             web_request(echo, {.method = Method::put, .body = "x=1", .status_text = &r.status});
+         return r;
+       },
+       [&] {
+         Result r;
+         r.text = WebRequest(echo, 3, "x=1", nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {},
+                             {}, 0, nullptr, &r.status);
+         return r;
+       }},
+      {"head",
+       [&] {
+         Result r;
+         r.text = web_request(echo, {.method = Method::head, .status_text = &r.status});
+         return r;
+       },
+       [&] {
+         Result r;
+         r.text = WebRequest(echo, 2, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {},
+                             0, nullptr, &r.status);
+         return r;
+       }},
+      {"redirect not followed",
+       [&] {
+         Result r;
+         r.text = web_request(
+             redirect,
+             {.follow_redirects = false, .location = &r.location, .status_text = &r.status});
+         return r;
+       },
+       [&] {
+         Result r;
+         r.text = WebRequest(redirect, 0, {}, nullptr, nullptr, {}, nullptr, true, {}, {}, {}, {},
+                             {}, 0, &r.location, &r.status);
+         return r;
+       }},
+      {"server credentials",
+       [&] {
+         Result r;
+         r.text =
+             web_request(http("/auth/basic"),
+                         {.user_name = "trovix", .password = "secret", .status_text = &r.status});
+         return r;
+       },
+       [&] {
+         Result r;
+         r.text = WebRequest(http("/auth/basic"), 0, {}, nullptr, nullptr, {}, nullptr, false,
+                             "trovix", "secret", {}, {}, {}, 0, nullptr, &r.status);
+         return r;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result named = c.named();
+    const Result positional = c.positional();
+    EXPECT_FALSE(named.status.empty());
+    EXPECT_EQ(named.status, positional.status);
+    EXPECT_EQ(named.location, positional.location);
+    EXPECT_EQ(named.cookies, positional.cookies);
+    const Echo a = parse_echo(named.text);
+    const Echo b = parse_echo(positional.text);
+    EXPECT_EQ(a.method, b.method);
+    EXPECT_EQ(a.target, b.target);
+    EXPECT_EQ(a.headers, b.headers);
+    EXPECT_EQ(a.body, b.body);
+    if (a.method.empty()) {
+      EXPECT_EQ(named.text, positional.text);
+    }
+  }
 }
 
 TEST_F(WebRequestTest, HeaderBlockIsWhatGoesOnTheWire) {
@@ -424,36 +530,36 @@ TEST_F(WebRequestTest, StalledServerEndsAfterTheTimeout) {
   }
 }
 
-// The thread's settings: their time-out serves calls that name none, their
+// The thread's request scope: its time-out serves calls that name none, its
 // observer sees every exchange; scopes nest, and another thread has its own.
-TEST_F(WebRequestTest, ThreadSettingsGiveTheTimeoutAndSeeEveryExchange) {
+TEST_F(WebRequestTest, ThreadScopeGivesTheTimeoutAndSeesEveryExchange) {
   struct Seen {
     std::string method, url, status;
   };
   std::vector<Seen> seen;
-  RequestSettings settings;
+  RequestScope settings;
   settings.default_timeout_seconds = 1;
   settings.observer = std::make_shared<const RequestObserver>([&](const RequestRecord& r) {
     seen.push_back({std::string(r.method), std::string(r.url), std::string(r.status)});
   });
   {
-    ScopedRequestSettings scope(settings);
+    ScopedRequestScope scope(settings);
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(WebRequest(http("/fault/stall?seconds=20")), "");
     EXPECT_LE(seconds_since(start), 3.0);
     WebRequest(http("/status/404"), 1);
     {
-      ScopedRequestSettings inner(RequestSettings{});
+      ScopedRequestScope inner(RequestScope{});
       WebRequest(http("/page/gbk"));  // not observed
-      EXPECT_EQ(current_request_settings().default_timeout_seconds, 0);
+      EXPECT_EQ(current_request_scope().default_timeout_seconds, 0);
     }
     std::string status = "left alone";
     WebRequest("no url", 3, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0,
                nullptr, &status);
     EXPECT_EQ(status, gbk("701 解析URL地址失败!"));
-    std::thread([] { EXPECT_FALSE(current_request_settings().observer); }).join();
+    std::thread([] { EXPECT_FALSE(current_request_scope().observer); }).join();
   }
-  EXPECT_FALSE(current_request_settings().observer);
+  EXPECT_FALSE(current_request_scope().observer);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].method, "GET");
   EXPECT_EQ(seen[0].url, http("/fault/stall?seconds=20"));
@@ -541,7 +647,7 @@ TEST_F(WebRequestTest, SupersededRequestEndsAtOnce) {
   std::string text = "unset";
   std::string status;
   std::thread worker([&] {
-    ScopedRequestCancel cancel(stop.get_token());
+    ScopedRequestScope cancel({.cancel = stop.get_token()});
     text = WebRequest(http("/fault/stall?seconds=20"), 0, {}, nullptr, nullptr, {}, nullptr, false,
                       {}, {}, {}, {}, {}, 30, nullptr, &status);
   });
@@ -555,11 +661,11 @@ TEST_F(WebRequestTest, SupersededRequestEndsAtOnce) {
 
   // A token already stopped sends nothing; once the scope ends, requests run again.
   {
-    ScopedRequestCancel cancel(stop.get_token());
+    ScopedRequestScope cancel({.cancel = stop.get_token()});
     EXPECT_EQ(WebRequest(http("/page/gbk")), "");
-    // Handed to another thread, the token stops that thread's requests too.
-    std::thread([token = current_request_cancel()] {
-      ScopedRequestCancel there(token);
+    // Handed to another thread, the scope stops that thread's requests too.
+    std::thread([scope = current_request_scope()] {
+      ScopedRequestScope there(scope);
       EXPECT_EQ(WebRequest(http("/page/gbk")), "");
     }).join();
   }

@@ -1,38 +1,44 @@
 #include "app/common/background_job.h"
 
-#include <atomic>
-
-#include "web/web_request.h"
-
 namespace trovix {
 
-// One start() of a job. `stop` is raised by stop(), restart or destruction;
-// `delivered` is set on the owner's thread when the final result arrived;
-// `finished` when the thread is past its last statement.
+// One start() of a job. `thread` is stopped by stop(), restart or
+// destruction; `delivered` is set on the owner's thread when the final result
+// arrived.
 struct BackgroundJob::Context::Run {
-  std::stop_source stop;
+  StoppableThread::Context thread;
   bool delivered = false;  // owner's thread only
-  std::atomic<bool> finished{false};
 };
 
+namespace {
+
+// Queues `step` on the owner's thread. The check there runs where stop() is
+// called too, so a step is either delivered before a stop or never.
+template <class Step>
+void hand_off(QObject* owner, const StoppableThread::Context& thread, Step step) {
+  thread.deliver([&] {
+    QMetaObject::invokeMethod(
+        owner,
+        [thread, step = std::move(step)]() mutable {
+          if (!thread.stop_requested()) step();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+}  // namespace
+
 void BackgroundJob::Context::post(std::function<void()> step) const {
-  // The check runs on the owner's thread, where stop() is called too, so a
-  // step is either delivered before a stop or never.
-  QMetaObject::invokeMethod(
-      owner_,
-      [run = run_, step = std::move(step)] {
-        if (!run->stop.stop_requested()) step();
-      },
-      Qt::QueuedConnection);
+  hand_off(owner_, thread_, std::move(step));
 }
 
 BackgroundJob::~BackgroundJob() {
   stop();
-  for (Thread& thread : threads_) thread.thread.join();
+  threads_.clear();  // each joined
 }
 
 void BackgroundJob::stop() {
-  if (current_) current_->stop.request_stop();
+  if (current_) current_->thread.stop();
   current_.reset();
 }
 
@@ -40,40 +46,19 @@ bool BackgroundJob::running() const { return current_ && !current_->delivered; }
 
 void BackgroundJob::start_run(RunBody body) {
   stop();
-  reap_finished();
+  join_finished(threads_);
   auto run = std::make_shared<Context::Run>();
-  current_ = run;
-  Context context(owner_, run, run->stop.get_token());
-  std::thread thread([context, body = std::move(body)]() mutable {
-    std::function<void()> deliver;
-    {
-      ScopedRequestCancel abandon_on_stop(context.stop_token());
-      deliver = body(context);
-    }
-    const std::shared_ptr<Context::Run> run = context.run_;
-    QMetaObject::invokeMethod(
-        context.owner_,
-        [run, deliver = std::move(deliver)]() mutable {
-          if (run->stop.stop_requested()) return;
-          run->delivered = true;
-          deliver();
-        },
-        Qt::QueuedConnection);
-    run->finished = true;
+  StoppableThread thread([owner = owner_, run,
+                          body = std::move(body)](const StoppableThread::Context& thread) mutable {
+    std::function<void()> deliver = body(Context(owner, run, thread));
+    hand_off(owner, thread, [run, deliver = std::move(deliver)]() mutable {
+      run->delivered = true;
+      deliver();
+    });
   });
-  threads_.push_back({run, std::move(thread)});
-}
-
-void BackgroundJob::reap_finished() {
-  // Only threads past their last statement are joined, so this never waits.
-  for (auto it = threads_.begin(); it != threads_.end();) {
-    if (it->run->finished) {
-      it->thread.join();
-      it = threads_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  run->thread = thread.context();
+  current_ = std::move(run);
+  threads_.push_back(std::move(thread));
 }
 
 }  // namespace trovix

@@ -1,18 +1,19 @@
-// The one shape of background work for a window that must not wait on the
-// network or the disk: the work runs on a thread of its own with its own stop
-// token; every WebRequest it makes is abandoned as soon as the job is stopped;
-// what it hands back reaches the owner on the owner's (user-interface) thread
-// by a queued call, and nothing is delivered once the job was stopped,
-// restarted or destroyed with its owner.
+// Background work for a window that must not wait on the network or the
+// disk: the work runs on a StoppableThread (its own stop token; every request
+// it makes is abandoned as soon as the job is stopped). This adds only the
+// hand-off: what the work hands back reaches the owner on the owner's
+// (user-interface) thread by a queued call, and nothing is delivered once the
+// job was stopped, restarted or destroyed with its owner.
 #pragma once
 
 #include <QObject>
 #include <functional>
 #include <memory>
 #include <stop_token>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "web/stoppable_thread.h"
 
 namespace trovix {
 
@@ -22,19 +23,19 @@ class BackgroundJob {
   // (progress) to the owner's thread under the same rule as the final one.
   class Context {
    public:
-    std::stop_token stop_token() const { return stop_; }
-    bool stop_requested() const { return stop_.stop_requested(); }
+    std::stop_token stop_token() const { return thread_.stop_token(); }
+    bool stop_requested() const { return thread_.stop_requested(); }
     // Runs `step` on the owner's thread later, unless the job is stopped by then.
     void post(std::function<void()> step) const;
 
    private:
     friend class BackgroundJob;
     struct Run;
-    Context(QObject* owner, std::shared_ptr<Run> run, std::stop_token stop)
-        : owner_(owner), run_(std::move(run)), stop_(std::move(stop)) {}
+    Context(QObject* owner, std::shared_ptr<Run> run, StoppableThread::Context thread)
+        : owner_(owner), run_(std::move(run)), thread_(std::move(thread)) {}
     QObject* owner_;
     std::shared_ptr<Run> run_;
-    std::stop_token stop_;
+    StoppableThread::Context thread_;
   };
 
   // `owner` lives on the user-interface thread and outlives the job (make the
@@ -74,16 +75,11 @@ class BackgroundJob {
 
  private:
   using RunBody = std::function<std::function<void()>(const Context&)>;
-  struct Thread {
-    std::shared_ptr<Context::Run> run;
-    std::thread thread;
-  };
   void start_run(RunBody body);
-  void reap_finished();
 
   QObject* owner_;
   std::shared_ptr<Context::Run> current_;
-  std::vector<Thread> threads_;
+  std::vector<StoppableThread> threads_;  // the current run's and stopped ones still ending
 };
 
 }  // namespace trovix

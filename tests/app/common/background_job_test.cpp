@@ -73,7 +73,7 @@ TEST(BackgroundJob, StoppingAbandonsAPendingRequestAtOnce) {
     bool delivered = false;
     job.start(
         [url = sim.http_base() + "/fault/stall?seconds=20"](const BackgroundJob::Context& context) {
-          std::string body = WebRequest(url);
+          std::string body = web_request(url);
           return context.stop_requested() ? std::string("stopped") : body;
         },
         [&](std::string) { delivered = true; });
