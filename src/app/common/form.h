@@ -5,6 +5,7 @@
 // u"透明标签1", {6, 3, 208, 58}, text)`.
 #pragma once
 
+#include <QPushButton>
 #include <QRect>
 #include <QString>
 #include <QStringView>
@@ -19,6 +20,14 @@ W* place(QWidget* parent, QStringView name, const QRect& rect, Args&&... args) {
   if (!name.isEmpty()) control->setObjectName(name.toString());
   control->setGeometry(rect);
   return control;
+}
+
+// A caption button of a dialog's form: the Enter key never presses it.
+inline QPushButton* place_button(QWidget* parent, QStringView name, const QRect& rect,
+                                 const QString& caption) {
+  auto* button = place<QPushButton>(parent, name, rect, caption);
+  button->setAutoDefault(false);
+  return button;
 }
 
 }  // namespace trovix

@@ -14,8 +14,8 @@
 
 #include "app/common/desktop_hooks.h"
 #include "app/main_window/about_page.h"
+#include "app/main_window/bottom_bars.h"
 #include "app/main_window/popup_menus.h"
-#include "app/main_window/status_strip.h"
 #include "app/main_window/work_page.h"
 #include "search/results_list.h"
 #include "search/search_controller.h"

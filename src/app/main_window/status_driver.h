@@ -10,7 +10,7 @@
 
 #include "app/common/background_job.h"
 #include "app/common/desktop_hooks.h"
-#include "app/main_window/status_strip.h"
+#include "app/main_window/bottom_bars.h"
 #include "server/server_values.h"
 #include "server/status_texts.h"
 

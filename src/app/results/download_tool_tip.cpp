@@ -22,10 +22,8 @@ DownloadToolTip::DownloadToolTip(std::vector<std::string> tool_names, std::strin
   message_ = place<QLabel>(this, u"透明标签1", {6, 3, 208, 58},
                            QStringLiteral("下载资源需迅雷等磁力下载工具"));
   message_->setWordWrap(true);
-  thunder_ = place<QPushButton>(this, u"按钮1", {226, 13, 94, 40}, QStringLiteral("下载迅雷"));
-  xuanfeng_ = place<QPushButton>(this, u"按钮2", {336, 13, 94, 40}, QStringLiteral("下载QQ旋风"));
-  thunder_->setAutoDefault(false);
-  xuanfeng_->setAutoDefault(false);
+  thunder_ = place_button(this, u"按钮1", {226, 13, 94, 40}, QStringLiteral("下载迅雷"));
+  xuanfeng_ = place_button(this, u"按钮2", {336, 13, 94, 40}, QStringLiteral("下载QQ旋风"));
 
   // The window stays open after either button.
   connect(thunder_, &QPushButton::clicked, this, [this, address = std::move(thunder_installer)] {

@@ -15,12 +15,6 @@ namespace {
 const QString kExtracting = QStringLiteral("正在提取磁力链接中，请稍后...");
 const QString kMessageTitle = QStringLiteral("信息：");
 
-QPushButton* make_button(QWidget* owner, QStringView name, const QString& caption, QRect rect) {
-  auto* button = place<QPushButton>(owner, name, rect, caption);
-  button->setAutoDefault(false);
-  return button;
-}
-
 }  // namespace
 
 MagnetWindow::MagnetWindow(std::string selected_link, DesktopHooks hooks, QWidget* parent)
@@ -34,11 +28,11 @@ MagnetWindow::MagnetWindow(std::string selected_link, DesktopHooks hooks, QWidge
   link_box_ = place<QLineEdit>(this, u"编辑框2", {69, 8, 304, 40});
   // The box's text is the window's state; the user selects and copies from it.
   link_box_->setReadOnly(true);
-  retry_ = make_button(this, u"按钮1", QStringLiteral("重试"), {296, 8, 80, 40});
+  retry_ = place_button(this, u"按钮1", {296, 8, 80, 40}, QStringLiteral("重试"));
   retry_->raise();  // over the right end of the link box
-  copy_ = make_button(this, u"按钮2", QStringLiteral("复制磁力"), {391, 8, 72, 40});
-  open_ = make_button(this, u"按钮3", QStringLiteral("打开磁力"), {476, 8, 72, 40});
-  close_ = make_button(this, u"按钮4", QStringLiteral("关闭窗口"), {560, 8, 72, 40});
+  copy_ = place_button(this, u"按钮2", {391, 8, 72, 40}, QStringLiteral("复制磁力"));
+  open_ = place_button(this, u"按钮3", {476, 8, 72, 40}, QStringLiteral("打开磁力"));
+  close_ = place_button(this, u"按钮4", {560, 8, 72, 40}, QStringLiteral("关闭窗口"));
 
   connect(retry_, &QPushButton::clicked, this, &MagnetWindow::start_extraction);
   connect(copy_, &QPushButton::clicked, this, &MagnetWindow::copy_link);

@@ -25,12 +25,6 @@ QLabel* make_label(QWidget* parent, QStringView name, const QString& text, QRect
   return label;
 }
 
-QPushButton* make_button(QWidget* parent, QStringView name, const QString& text, QRect rect) {
-  auto* button = place<QPushButton>(parent, name, rect, text);
-  button->setAutoDefault(false);
-  return button;
-}
-
 void open_default_popup(const PopupParameters& parameters) { open_announcement_popup(parameters); }
 
 }  // namespace
@@ -60,8 +54,8 @@ UpdateWindow::UpdateWindow(std::shared_ptr<ServerValues> values, const ServiceAd
   history_caption_ =
       make_label(this, u"透明标签3", QStringLiteral("历史更新内容："), {0, 45, 104, 32});
   history_box_ = place<QPlainTextEdit>(this, u"编辑框3", {0, 80, 361, 128});
-  update_button_ = make_button(this, u"按钮1", QStringLiteral("立即更新"), {54, 220, 93, 34});
-  manual_button_ = make_button(this, u"按钮2", QStringLiteral("不能更新点我"), {206, 220, 92, 34});
+  update_button_ = place_button(this, u"按钮1", {54, 220, 93, 34}, QStringLiteral("立即更新"));
+  manual_button_ = place_button(this, u"按钮2", {206, 220, 92, 34}, QStringLiteral("不能更新点我"));
 
   progress_bar_ = place<QProgressBar>(this, u"进度条1", {0, 263, 360, 24});
   progress_bar_->setRange(0, 100);

@@ -1,4 +1,4 @@
-#include "app/main_window/status_strip.h"
+#include "app/main_window/bottom_bars.h"
 
 #include <QLabel>
 #include <QMouseEvent>
