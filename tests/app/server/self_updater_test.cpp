@@ -254,6 +254,14 @@ TEST_F(SelfUpdateWiringTest, UnwritableFolderIsReportedAndNothingDownloaded) {
   EXPECT_TRUE(messages_[0].text.contains(QStringLiteral("不能更新点我")));
   EXPECT_TRUE(update.update_button()->isEnabled());
   EXPECT_EQ(update.history_box()->toPlainText(), history);
+
+  // A second press goes to the same updater, which refuses again.
+  SelfUpdater* first = update.updater();
+  ASSERT_NE(first, nullptr);
+  update.update_button()->click();
+  ASSERT_TRUE(wait_until([&] { return messages_.size() == 2; }));
+  EXPECT_EQ(update.updater(), first);
+  EXPECT_EQ(update.findChildren<SelfUpdater*>().size(), 1);
 }
 
 }  // namespace
