@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   trovix::ServiceAddresses addresses = trovix::default_service_addresses();
   addresses.default_folder = folder.string();
   trovix::MainWindow window(addresses);
-  window.set_message_sink([](QMessageBox::Icon, const QString&, const QString&) {});
+  window.hooks().message = [](QMessageBox::Icon, const QString&, const QString&) {};
   window.show();
   QApplication::processEvents();
   trovix::ResultActions* actions = window.result_actions();
@@ -96,11 +96,11 @@ int main(int argc, char** argv) {
       QEventLoop loop;
       QElapsedTimer clock;
       QElapsedTimer since_tick;
-      actions->hooks().choose_save_file = [&](const QString&, const QString&) {
+      window.hooks().choose_save_file = [&](const QString&, const QString&) {
         clock.start();  // the dialog's own time is the user's
         return std::optional<QString>(stem);
       };
-      actions->hooks().question = [&](const QString&, const QString&) {
+      window.hooks().question = [&](const QString&, const QString&) {
         elapsed = clock.nsecsElapsed() / 1e6;
         loop.quit();
         return false;

@@ -10,8 +10,6 @@
 #include "app/main_window/startup.h"
 #include "app/resources/skin.h"
 #include "app/server/announcement_popup.h"
-#include "app/server/self_update_wiring.h"
-#include "app/server/server_round_trip.h"
 #include "app/tray/tray_residency.h"
 #include "app/tray/tray_shell.h"
 #include "cli/cli.h"
@@ -52,24 +50,17 @@ int main(int argc, char** argv) {
   trovix::MainWindow window(std::move(services.addresses));
   trovix::TrayResidency* residency =
       trovix::attach_tray_residency(window, window.popup_menus().tray, tray_shell);
-  trovix::CreationSteps steps;
+  // The update window (with the self-update), the notice and the visit counter
+  // come with the start-up; the tray and the skin are filled in here.
+  trovix::Startup startup(window);
+  trovix::CreationSteps& steps = startup.steps();
   steps.add_tray_icon = [residency] { residency->add_icon(); };
   steps.hook_tray_events = [residency] { residency->hook_events(); };
   // Neutral tone; a skin that cannot be loaded leaves the platform's look.
   steps.apply_skin = [&app] { trovix::apply_skin(app, trovix::SkinTone{}); };
-  // The update window, the notice and the visit counter.
-  trovix::ServerRoundTrip round_trip(window);
-  round_trip.add_steps(steps);
-  round_trip.set_update_window_hook([&window](trovix::UpdateWindow& update) {
-    trovix::attach_self_update(
-        update, trovix::own_program_path(),
-        [&window](QMessageBox::Icon icon, const QString& title, const QString& text) {
-          window.show_message(icon, title, text);
-        });
-  });
-  if (!window.run_creation_sequence(steps)) {
+  if (!startup.run()) {
     trovix::close_announcement_popup();
-    return round_trip.exit_code();
+    return startup.exit_code();
   }
   window.show();
   const int code = app.exec();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/common/desktop_hooks.h"
 #include "app/main_window/main_window.h"
 #include "search/service_addresses.h"
 
@@ -44,6 +45,18 @@ struct ShownMessage {
   QString text;
 };
 
+// Hooks that record the message boxes and the shell's "open" calls into the
+// two lists instead of showing or opening anything; the rest stay empty.
+inline DesktopHooks recording_hooks(std::vector<ShownMessage>& messages,
+                                    std::vector<QString>& opened) {
+  DesktopHooks hooks;
+  hooks.message = [&messages](QMessageBox::Icon icon, const QString& title, const QString& text) {
+    messages.push_back({icon, title, text});
+  };
+  hooks.open_address = [&opened](const QString& address) { opened.push_back(address); };
+  return hooks;
+}
+
 // Addresses that lead nowhere (nothing is opened, only recorded) and a
 // default folder inside a fresh temporary directory.
 inline ServiceAddresses test_addresses(const std::filesystem::path& folder) {
@@ -65,11 +78,14 @@ class WindowTest : public ::testing::Test {
     std::filesystem::remove_all(temp_);
     std::filesystem::create_directories(temp_);
     window_ = std::make_unique<MainWindow>(test_addresses(temp_));
-    window_->set_message_sink(
-        [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-          messages_.push_back({icon, title, text});
-        });
-    window_->set_url_opener([this](const QString& address) { opened_.push_back(address); });
+    record_desktop();
+  }
+
+  // The window's message boxes and shell "open" calls are recorded from here on.
+  void record_desktop() {
+    const DesktopHooks recording = recording_hooks(messages_, opened_);
+    window_->hooks().message = recording.message;
+    window_->hooks().open_address = recording.open_address;
   }
 
   void TearDown() override {

@@ -9,6 +9,7 @@
 
 #include "app/app_fixture.h"
 #include "app/server/sound_player.h"
+#include "app/server/update_window.h"
 #include "support/sitesim_process.h"
 
 namespace trovix::testing {
@@ -40,11 +41,12 @@ class ServerWindowTest : public WindowTest {
     addresses.website = http("/site");
     addresses.manual_download = http("/manual");
     window_ = std::make_unique<MainWindow>(std::move(addresses));
-    window_->set_message_sink(
-        [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-          messages_.push_back({icon, title, text});
-        });
-    window_->set_url_opener([this](const QString& address) { opened_.push_back(address); });
+    record_desktop();
+  }
+
+  // What an update window uses of the main window.
+  UpdateWindow::Host update_host() const {
+    return {window_.get(), window_->about_page().update_history, &window_->hooks()};
   }
 
   static SiteSimulator* sim_;

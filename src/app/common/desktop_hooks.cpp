@@ -1,13 +1,10 @@
 #include "app/common/desktop_hooks.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QUrl>
-
-#include "app/main_window/main_window.h"
-#include "app/results/download_tool_tip.h"
-#include "results/process_check.h"
 
 namespace trovix {
 
@@ -19,24 +16,25 @@ bool set_clipboard_text(const QString& text) {
   return clipboard->text(QClipboard::Clipboard) == text;
 }
 
-DesktopHooks desktop_hooks_for(MainWindow& window) {
+DesktopHooks real_desktop_hooks(QWidget* owner) {
   DesktopHooks hooks;
-  hooks.message = [&window](QMessageBox::Icon icon, const QString& title, const QString& text) {
-    window.show_message(icon, title, text);
+  hooks.message = [owner](QMessageBox::Icon icon, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
+    box.exec();
   };
-  hooks.question = [&window](const QString& title, const QString& text) {
+  hooks.question = [owner](const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok | QMessageBox::Cancel,
-                    &window);
+                    owner);
     return box.exec() == QMessageBox::Ok;
   };
   hooks.set_clipboard = set_clipboard_text;
-  hooks.open_address = [&window](const QString& address) { window.open_address(address); };
-  hooks.open_file = [&window](const QString& path) {
-    window.open_address(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+  hooks.open_address = [](const QString& address) {
+    // Handed to the shell as it is, even when empty; the outcome is not checked.
+    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
   };
-  hooks.choose_save_file = [&window](const QString& folder,
-                                     const QString& filter) -> std::optional<QString> {
-    QFileDialog dialog(&window, QString(), folder, filter);
+  hooks.choose_save_file = [owner](const QString& folder,
+                                   const QString& filter) -> std::optional<QString> {
+    QFileDialog dialog(owner, QString(), folder, filter);
     dialog.setObjectName(QStringLiteral("通用对话框1"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -45,14 +43,6 @@ DesktopHooks desktop_hooks_for(MainWindow& window) {
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();
-  };
-  hooks.run_tip_window = [&window](QWidget* parent) {
-    DesktopHooks tip_hooks;
-    tip_hooks.open_address = [&window](const QString& address) { window.open_address(address); };
-    DownloadToolTip tip(download_tool_names(window.addresses().download_tools),
-                        window.addresses().thunder_installer, window.addresses().xuanfeng_installer,
-                        std::move(tip_hooks), parent);
-    tip.exec();
   };
   return hooks;
 }

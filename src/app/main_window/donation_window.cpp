@@ -2,17 +2,15 @@
 
 #include <QLabel>
 
+#include "app/common/form.h"
 #include "app/common/pictures.h"
 
 namespace trovix {
 
 namespace {
 
-QLabel* place_label(QWidget* parent, const QString& text, int x, int y, int w, int h) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(x, y, w, h);
-  label->setAlignment(Qt::AlignCenter);
-  return label;
+void centred_label(QWidget* parent, const QString& text, const QRect& rect) {
+  place<QLabel>(parent, {}, rect, text)->setAlignment(Qt::AlignCenter);
 }
 
 }  // namespace
@@ -23,16 +21,12 @@ DonationWindow::DonationWindow(QWidget* parent) : QDialog(parent) {
   setFixedSize(406, 323);
   setModal(true);
 
-  place_label(this, QStringLiteral("支付宝捐赠"), 48, 8, 88, 32);
-  place_label(this, QStringLiteral("微信捐赠"), 272, 8, 80, 32);
-  auto* left_code = new QLabel(this);
-  left_code->setGeometry(8, 46, 180, 180);
-  left_code->setPixmap(code_picture(180, 11));
-  auto* right_code = new QLabel(this);
-  right_code->setGeometry(208, 46, 180, 180);
-  right_code->setPixmap(code_picture(180, 23));
-  place_label(this, QStringLiteral("您的支持是小编前进最大的动力！"), 90, 237, 232, 30);
-  place_label(this, QStringLiteral("金额不限，纯属自愿！"), 131, 270, 144, 24);
+  centred_label(this, QStringLiteral("支付宝捐赠"), {48, 8, 88, 32});
+  centred_label(this, QStringLiteral("微信捐赠"), {272, 8, 80, 32});
+  place<QLabel>(this, {}, {8, 46, 180, 180})->setPixmap(code_picture(180, 11));
+  place<QLabel>(this, {}, {208, 46, 180, 180})->setPixmap(code_picture(180, 23));
+  centred_label(this, QStringLiteral("您的支持是小编前进最大的动力！"), {90, 237, 232, 30});
+  centred_label(this, QStringLiteral("金额不限，纯属自愿！"), {131, 270, 144, 24});
 }
 
 }  // namespace trovix

@@ -11,12 +11,9 @@
 
 namespace trovix {
 
-FeedbackForm::FeedbackForm(const AboutPage& page, FeedbackService service, MessageSink message_sink,
-                           QObject* parent)
-    : QObject(parent),
-      page_(page),
-      service_(std::move(service)),
-      message_sink_(std::move(message_sink)) {
+FeedbackForm::FeedbackForm(const AboutPage& page, FeedbackService service,
+                           const DesktopHooks& hooks, QObject* parent)
+    : QObject(parent), page_(page), service_(std::move(service)), hooks_(hooks) {
   page_.contact_box->installEventFilter(this);
   // A plain-text box receives its mouse presses in its viewport.
   page_.content_box->viewport()->installEventFilter(this);
@@ -60,8 +57,8 @@ void FeedbackForm::on_answer(FeedbackOutcome outcome) {
   page_.submit_button->setEnabled(true);
   switch (outcome) {
     case FeedbackOutcome::kEmptyData:
-      message_sink_(QMessageBox::Critical, from_gbk(feedback_empty_title()),
-                    from_gbk(feedback_empty_message()));
+      hooks_.message(QMessageBox::Critical, from_gbk(feedback_empty_title()),
+                     from_gbk(feedback_empty_message()));
       break;
     case FeedbackOutcome::kSucceeded:
       page_.content_box->setPlainText(shown_text(feedback_success_text()));

@@ -3,11 +3,10 @@
 // while the button waits disabled; the answer lands in the content box.
 #pragma once
 
-#include <QMessageBox>
 #include <QObject>
-#include <functional>
 
 #include "app/common/background_job.h"
+#include "app/common/desktop_hooks.h"
 #include "app/main_window/about_page.h"
 #include "server/feedback.h"
 
@@ -16,10 +15,8 @@ namespace trovix {
 class FeedbackForm : public QObject {
   Q_OBJECT
  public:
-  using MessageSink =
-      std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)>;
-
-  FeedbackForm(const AboutPage& page, FeedbackService service, MessageSink message_sink,
+  // `hooks` (its message box) outlive the form.
+  FeedbackForm(const AboutPage& page, FeedbackService service, const DesktopHooks& hooks,
                QObject* parent = nullptr);
 
   // The press of "提交" (the button calls it).
@@ -39,7 +36,7 @@ class FeedbackForm : public QObject {
 
   AboutPage page_;
   FeedbackService service_;
-  MessageSink message_sink_;
+  const DesktopHooks& hooks_;
   BackgroundJob job_{this};
 };
 

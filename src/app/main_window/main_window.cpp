@@ -1,7 +1,6 @@
 #include "app/main_window/main_window.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,15 +9,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QUrl>
 
 #include "app/common/click_label.h"
+#include "app/common/form.h"
 #include "app/common/gui_text.h"
 #include "app/common/tab_control.h"
 #include "app/main_window/donation_window.h"
 #include "app/main_window/feedback_form.h"
 #include "app/main_window/log_view.h"
 #include "app/main_window/results_view.h"
+#include "app/results/download_tool_tip.h"
 #include "app/results/result_actions.h"
 #include "web/codec.h"
 
@@ -44,6 +44,7 @@ std::string KeywordCopy::get() const {
 MainWindow::MainWindow(ServiceAddresses addresses, QWidget* parent)
     : QWidget(parent),
       addresses_(std::move(addresses)),
+      hooks_(real_desktop_hooks(this)),
       results_(std::make_unique<MemoryResultsList>()),
       log_(std::make_unique<SearchLog>()),
       keyword_(std::make_shared<KeywordCopy>()) {
@@ -55,9 +56,7 @@ MainWindow::MainWindow(ServiceAddresses addresses, QWidget* parent)
   setFixedSize(1056, 539);
   move(50, 50);
 
-  tabs_ = new TabControl(this);
-  tabs_->setObjectName(QStringLiteral("高级选择夹1"));
-  tabs_->setGeometry(0, 0, 1056, 480);
+  tabs_ = place<TabControl>(this, u"高级选择夹1", {0, 0, 1056, 480});
   QWidget* work =
       tabs_->add_page(QStringLiteral("工作面板"), QStringLiteral("将在这里搜索需要的内容！"));
   QWidget* about = tabs_->add_page(QStringLiteral("关于软件"),
@@ -67,9 +66,7 @@ MainWindow::MainWindow(ServiceAddresses addresses, QWidget* parent)
   tabs_->set_current_index(0);
 
   notice_ = build_notice_bar(this);
-  status_bar_ = new StatusBar(this);
-  status_bar_->setObjectName(QStringLiteral("状态条1"));
-  status_bar_->setGeometry(0, 519, 1052, 20);
+  status_bar_ = place<StatusBar>(this, u"状态条1", {0, 519, 1052, 20});
   menus_ = make_popup_menus(this);
 
   model_ = new ResultsModel(*results_, this);
@@ -87,12 +84,11 @@ MainWindow::MainWindow(ServiceAddresses addresses, QWidget* parent)
   });
   log_->set_listener([this](bool) { log_mirror_->note_change(); });
   keyword_->set(to_gbk(work_.keyword_box->text()));
+  hooks_.run_tip_window = [this](QWidget* parent) {
+    run_download_tool_tip(addresses_, hooks_, parent);
+  };
   feedback_ = new FeedbackForm(
-      about_, FeedbackService{addresses_.form_service, addresses_.form_token},
-      [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-        show_message(icon, title, text);
-      },
-      this);
+      about_, FeedbackService{addresses_.form_service, addresses_.form_token}, hooks_, this);
 
   wire_handlers();
 }
@@ -116,7 +112,7 @@ void MainWindow::wire_handlers() {
   connect(work_.search_button, &QPushButton::clicked, this, &MainWindow::search);
   connect(work_.pause_button, &QPushButton::clicked, this, &MainWindow::pause);
   connect(work_.usage_note, &ClickLabel::pressed, this, [this] {
-    show_message(
+    hooks_.message(
         QMessageBox::Information, QStringLiteral("温馨提示："),
         QStringLiteral("软件内置6种搜索引擎，4个种子搜索引擎，2个网盘搜索引擎，不同引擎搜索的"
                        "内容不同，如果您对某一引擎搜索结果不满意可尝试不同引擎搜索结果！"));
@@ -130,26 +126,20 @@ void MainWindow::wire_handlers() {
           [this] { open_address(addresses_.share_page); });
   connect(about_.donate_button, &QPushButton::clicked, this, &MainWindow::open_donation_window);
   connect(status_bar_, &StatusBar::pressed, this, &MainWindow::open_donation_window);
-  actions_ = new ResultActions(*this);
+  ResultActions::Parts parts;
+  parts.window = this;
+  parts.view = work_.results;
+  parts.normal_menu = menus_.normal;
+  parts.torrent_menu = menus_.torrent;
+  parts.results = results_.get();
+  parts.log = log_.get();
+  parts.addresses = &addresses_;
+  parts.hooks = &hooks_;
+  parts.checked_engine = [this] { return checked_engine(); };
+  actions_ = new ResultActions(std::move(parts));
   if (QAction* exit = PopupMenus::item(menus_.tray, QStringLiteral("退出软件"))) {
     connect(exit, &QAction::triggered, this, [] { QCoreApplication::exit(0); });
   }
-}
-
-bool MainWindow::run_creation_sequence(const CreationSteps& steps) {
-  static const std::string ready_lines =
-      gbk("<<<程序初始化完成，等待搜索命令...\r\n<<<温馨提示：单机表头可按标题排序！\r\n");
-  if (steps.add_tray_icon) steps.add_tray_icon();
-  if (steps.hook_tray_events) steps.hook_tray_events();
-  if (steps.apply_skin) steps.apply_skin();
-  // Clearing the stop flag has no counterpart here: every search gets a stop
-  // token of its own when it starts, and none exists yet.
-  if (steps.run_update_check && !steps.run_update_check()) return false;
-  log_->append(ready_lines);
-  ensure_default_folder(addresses_.default_folder);
-  if (steps.setup_notice) steps.setup_notice();
-  if (steps.fill_usage_panel) steps.fill_usage_panel();
-  return true;
 }
 
 int MainWindow::checked_engine() const {
@@ -182,12 +172,12 @@ void MainWindow::search() {
     case SearchCommandResult::started:
       break;
     case SearchCommandResult::keyword_missing:
-      show_message(QMessageBox::Critical, kMessageTitle, QStringLiteral("请先输入搜索内容！"));
+      hooks_.message(QMessageBox::Critical, kMessageTitle, QStringLiteral("请先输入搜索内容！"));
       work_.keyword_box->clear();
       break;
     case SearchCommandResult::no_engine:
       // The columns are gone and the button stays disabled until Pause.
-      show_message(QMessageBox::Critical, kMessageTitle, QStringLiteral("请先选择搜索引擎！"));
+      hooks_.message(QMessageBox::Critical, kMessageTitle, QStringLiteral("请先选择搜索引擎！"));
       break;
   }
 }
@@ -203,24 +193,8 @@ void MainWindow::set_list_observer(ListObserver observer) {
   list_observer_ = std::move(shared);
 }
 
-void MainWindow::show_message(QMessageBox::Icon icon, const QString& title, const QString& text) {
-  if (message_sink_) {
-    message_sink_(icon, title, text);
-    return;
-  }
-  QMessageBox box(icon, title, text, QMessageBox::Ok, this);
-  box.exec();
-}
-
-void MainWindow::open_address(const std::string& address) { open_address(from_gbk(address)); }
-
-void MainWindow::open_address(const QString& text) {
-  if (url_opener_) {
-    url_opener_(text);
-    return;
-  }
-  // Handed to the shell as it is, even when empty; the outcome is not checked.
-  QDesktopServices::openUrl(QUrl(text, QUrl::TolerantMode));
+void MainWindow::open_address(const std::string& gbk_address) {
+  hooks_.open_address(from_gbk(gbk_address));
 }
 
 void MainWindow::open_donation_window() {

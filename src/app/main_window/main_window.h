@@ -12,10 +12,10 @@
 #include <mutex>
 #include <string>
 
+#include "app/common/desktop_hooks.h"
 #include "app/main_window/about_page.h"
+#include "app/main_window/bottom_bars.h"
 #include "app/main_window/popup_menus.h"
-#include "app/main_window/startup.h"
-#include "app/main_window/status_strip.h"
 #include "app/main_window/work_page.h"
 #include "search/results_list.h"
 #include "search/search_controller.h"
@@ -45,17 +45,10 @@ class KeywordCopy {
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
-  using MessageSink =
-      std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)>;
-  using UrlOpener = std::function<void(const QString& address)>;
   using ListObserver = std::function<void(ListChange change, int row)>;
 
   explicit MainWindow(ServiceAddresses addresses, QWidget* parent = nullptr);
   ~MainWindow() override;
-
-  // The creation sequence, in its order; false when the program ends in it
-  // (the update check says so). The window is shown by the caller afterwards.
-  bool run_creation_sequence(const CreationSteps& steps);
 
   // The commands of the Search and Pause buttons.
   void search();
@@ -65,14 +58,11 @@ class MainWindow : public QWidget {
   // Tests: run the built-in test engine instead of the checked engine.
   void set_test_engine(bool on) { test_engine_ = on; }
 
-  // Message boxes and the shell's "open" go through these (tests replace them).
-  void set_message_sink(MessageSink sink) { message_sink_ = std::move(sink); }
-  void set_url_opener(UrlOpener opener) { url_opener_ = std::move(opener); }
+  // The desktop every window of the program uses: message boxes, the shell's
+  // "open", the clipboard, the dialogs (tests replace them here).
+  DesktopHooks& hooks() { return hooks_; }
   // Called with every change of the results list, on the thread that made it.
   void set_list_observer(ListObserver observer);
-  void show_message(QMessageBox::Icon icon, const QString& title, const QString& text);
-  void open_address(const std::string& address);
-  void open_address(const QString& address);
   void open_donation_window();
   // Runs first while the window is destroyed (the exit link is opened there).
   void set_destroy_handler(std::function<void()> handler) { destroy_handler_ = std::move(handler); }
@@ -99,8 +89,10 @@ class MainWindow : public QWidget {
 
  private:
   void wire_handlers();
+  void open_address(const std::string& gbk_address);
 
   ServiceAddresses addresses_;
+  DesktopHooks hooks_;
   std::unique_ptr<MemoryResultsList> results_;
   std::unique_ptr<SearchLog> log_;
   std::unique_ptr<SearchController> controller_;
@@ -120,8 +112,6 @@ class MainWindow : public QWidget {
   ResultActions* actions_ = nullptr;
 
   std::function<void()> destroy_handler_;
-  MessageSink message_sink_;
-  UrlOpener url_opener_;
   std::uint64_t search_generation_ = 0;  // which search may give the button back
   bool test_engine_ = false;
 };

@@ -1,11 +1,21 @@
-// What start-up needs besides the windows: the default folder, and the steps
-// of the main window's creation sequence that other subsystems fill in.
+// Start-up of the window, in one place: the steps of the main window's
+// creation sequence and the order they run in, the round trip to the
+// program's server that fills three of them (the update window with the
+// self-update, the notice, the usage panel), the exit link opened when the
+// main window is destroyed, the default folder and the display check.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "server/server_values.h"
+
 namespace trovix {
+
+class MainWindow;
+class StatusDriver;
+class UpdateWindow;
 
 // Creates the folder (one level) when no directory of that name exists. A
 // failure, or a file of that name standing there, is ignored: start-up goes on.
@@ -27,6 +37,40 @@ struct CreationSteps {
   std::function<bool()> run_update_check;
   std::function<void()> setup_notice;
   std::function<void()> fill_usage_panel;
+};
+
+// The creation sequence, in its order; false when the program ends in it
+// (the update check says so). The window is shown by the caller afterwards.
+bool run_creation_sequence(MainWindow& window, const CreationSteps& steps);
+
+class Startup {
+ public:
+  // Starts the status bar's timers at once and hooks the exit link to the
+  // window's destruction; `window` outlives this object.
+  explicit Startup(MainWindow& window);
+
+  // The steps, with the server's three filled in; the tray's and the skin's
+  // are the caller's to fill.
+  CreationSteps& steps() { return steps_; }
+  // Runs the creation sequence on the steps; false when the program ends in it.
+  bool run() { return run_creation_sequence(window_, steps_); }
+  // Called with the update window after it was made (self-update attached)
+  // and before it opens.
+  void set_update_window_hook(std::function<void(UpdateWindow&)> hook) {
+    update_window_hook_ = std::move(hook);
+  }
+  // The program's exit code when the update check ended it.
+  int exit_code() const { return exit_code_; }
+  std::shared_ptr<ServerValues> values() const { return values_; }
+  StatusDriver* status() const { return status_; }
+
+ private:
+  MainWindow& window_;
+  std::shared_ptr<ServerValues> values_;
+  StatusDriver* status_;  // owned by the main window
+  CreationSteps steps_;
+  std::function<void(UpdateWindow&)> update_window_hook_;
+  int exit_code_ = 0;
 };
 
 }  // namespace trovix

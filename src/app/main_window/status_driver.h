@@ -6,8 +6,11 @@
 
 #include <QObject>
 #include <memory>
+#include <string>
 
 #include "app/common/background_job.h"
+#include "app/common/desktop_hooks.h"
+#include "app/main_window/bottom_bars.h"
 #include "server/server_values.h"
 #include "server/status_texts.h"
 
@@ -15,13 +18,20 @@ class QTimer;
 
 namespace trovix {
 
-class MainWindow;
-
 class StatusDriver : public QObject {
   Q_OBJECT
  public:
+  // The strips it drives; the bars and the hooks outlive the driver.
+  struct Parts {
+    NoticeBar notice;
+    StatusBar* status_bar = nullptr;
+    std::string counter;  // the visit counter's address and id (GBK)
+    std::string counter_id;
+    const DesktopHooks* hooks = nullptr;  // the notice's link opens through these
+  };
+
   // Both timers run from here on, also while the update window is open.
-  StatusDriver(MainWindow& window, std::shared_ptr<const ServerValues> values);
+  StatusDriver(Parts parts, std::shared_ptr<const ServerValues> values, QObject* parent = nullptr);
   ~StatusDriver() override;
 
   // The notice label takes the server's line and 9 pixels per GBK byte of it.
@@ -43,7 +53,7 @@ class StatusDriver : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  MainWindow& window_;
+  Parts parts_;
   std::shared_ptr<const ServerValues> values_;
   Uptime uptime_;
   QTimer* run_time_timer_ = nullptr;

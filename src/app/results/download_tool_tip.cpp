@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/common/form.h"
 #include "app/common/gui_text.h"
 #include "results/process_check.h"
 
@@ -18,18 +19,11 @@ DownloadToolTip::DownloadToolTip(std::vector<std::string> tool_names, std::strin
   setFixedSize(453, 88);
   move(50, 50);
 
-  message_ = new QLabel(QStringLiteral("下载资源需迅雷等磁力下载工具"), this);
-  message_->setObjectName(QStringLiteral("透明标签1"));
-  message_->setGeometry(6, 3, 208, 58);
+  message_ = place<QLabel>(this, u"透明标签1", {6, 3, 208, 58},
+                           QStringLiteral("下载资源需迅雷等磁力下载工具"));
   message_->setWordWrap(true);
-  thunder_ = new QPushButton(QStringLiteral("下载迅雷"), this);
-  thunder_->setObjectName(QStringLiteral("按钮1"));
-  thunder_->setGeometry(226, 13, 94, 40);
-  xuanfeng_ = new QPushButton(QStringLiteral("下载QQ旋风"), this);
-  xuanfeng_->setObjectName(QStringLiteral("按钮2"));
-  xuanfeng_->setGeometry(336, 13, 94, 40);
-  thunder_->setAutoDefault(false);
-  xuanfeng_->setAutoDefault(false);
+  thunder_ = place_button(this, u"按钮1", {226, 13, 94, 40}, QStringLiteral("下载迅雷"));
+  xuanfeng_ = place_button(this, u"按钮2", {336, 13, 94, 40}, QStringLiteral("下载QQ旋风"));
 
   // The window stays open after either button.
   connect(thunder_, &QPushButton::clicked, this, [this, address = std::move(thunder_installer)] {
@@ -56,6 +50,13 @@ void DownloadToolTip::showEvent(QShowEvent* event) {
           if (found) accept();
         });
   });
+}
+
+void run_download_tool_tip(const ServiceAddresses& addresses, const DesktopHooks& hooks,
+                           QWidget* parent) {
+  DownloadToolTip tip(download_tool_names(addresses.download_tools), addresses.thunder_installer,
+                      addresses.xuanfeng_installer, hooks, parent);
+  tip.exec();
 }
 
 }  // namespace trovix

@@ -9,6 +9,7 @@
 
 #include "app/common/background_job.h"
 #include "app/common/desktop_hooks.h"
+#include "search/service_addresses.h"
 
 class QLabel;
 class QPushButton;
@@ -45,5 +46,10 @@ class DownloadToolTip : public QDialog {
   bool check_started_ = false;
   BackgroundJob check_{this};  // the walk of the process list, off the UI thread
 };
+
+// The tip window on the addresses' download tools and installers, opened
+// modally over `parent`; its buttons open through `hooks`. Returns once it is closed.
+void run_download_tool_tip(const ServiceAddresses& addresses, const DesktopHooks& hooks,
+                           QWidget* parent);
 
 }  // namespace trovix

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/common/form.h"
 #include "app/common/gui_text.h"
 #include "results/magnet_link.h"
 
@@ -14,14 +15,6 @@ namespace {
 const QString kExtracting = QStringLiteral("正在提取磁力链接中，请稍后...");
 const QString kMessageTitle = QStringLiteral("信息：");
 
-QPushButton* make_button(QWidget* owner, const char* name, const QString& caption, QRect place) {
-  auto* button = new QPushButton(caption, owner);
-  button->setObjectName(QString::fromUtf8(name));
-  button->setGeometry(place);
-  button->setAutoDefault(false);
-  return button;
-}
-
 }  // namespace
 
 MagnetWindow::MagnetWindow(std::string selected_link, DesktopHooks hooks, QWidget* parent)
@@ -31,19 +24,15 @@ MagnetWindow::MagnetWindow(std::string selected_link, DesktopHooks hooks, QWidge
   setFixedSize(639, 80);
   move(50, 50);
 
-  label_ = new QLabel(QStringLiteral("磁力链接"), this);
-  label_->setObjectName(QStringLiteral("透明标签1"));
-  label_->setGeometry(2, 6, 70, 40);
-  link_box_ = new QLineEdit(this);
-  link_box_->setObjectName(QStringLiteral("编辑框2"));
-  link_box_->setGeometry(69, 8, 304, 40);
+  label_ = place<QLabel>(this, u"透明标签1", {2, 6, 70, 40}, QStringLiteral("磁力链接"));
+  link_box_ = place<QLineEdit>(this, u"编辑框2", {69, 8, 304, 40});
   // The box's text is the window's state; the user selects and copies from it.
   link_box_->setReadOnly(true);
-  retry_ = make_button(this, "按钮1", QStringLiteral("重试"), {296, 8, 80, 40});
+  retry_ = place_button(this, u"按钮1", {296, 8, 80, 40}, QStringLiteral("重试"));
   retry_->raise();  // over the right end of the link box
-  copy_ = make_button(this, "按钮2", QStringLiteral("复制磁力"), {391, 8, 72, 40});
-  open_ = make_button(this, "按钮3", QStringLiteral("打开磁力"), {476, 8, 72, 40});
-  close_ = make_button(this, "按钮4", QStringLiteral("关闭窗口"), {560, 8, 72, 40});
+  copy_ = place_button(this, u"按钮2", {391, 8, 72, 40}, QStringLiteral("复制磁力"));
+  open_ = place_button(this, u"按钮3", {476, 8, 72, 40}, QStringLiteral("打开磁力"));
+  close_ = place_button(this, u"按钮4", {560, 8, 72, 40}, QStringLiteral("关闭窗口"));
 
   connect(retry_, &QPushButton::clicked, this, &MagnetWindow::start_extraction);
   connect(copy_, &QPushButton::clicked, this, &MagnetWindow::copy_link);

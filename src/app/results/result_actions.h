@@ -1,30 +1,47 @@
 // What the user does with the results in the window: the context menu of the
 // checked engine, copy and open of the selected row's link, the double-click,
 // share, the magnet-link window, the header-click sort and the two exports.
-// The logic lives in src/results; this wires it to the main window.
+// The logic lives in src/results; this wires it to the results table and the
+// menus it is given.
 #pragma once
 
 #include <QObject>
 #include <filesystem>
+#include <functional>
 
 #include "app/common/background_job.h"
 #include "app/common/desktop_hooks.h"
 
 class QMenu;
+class QTableView;
 
 namespace trovix {
 
-class MainWindow;
+class MemoryResultsList;
+class SearchLog;
+struct ServiceAddresses;
 
 class ResultActions : public QObject {
   Q_OBJECT
  public:
   enum class ExportKind { text, table };
 
-  // Connects to the window's results table, its header and its menus.
-  explicit ResultActions(MainWindow& window);
+  // What the actions work on; everything outlives the actions.
+  struct Parts {
+    QWidget* window = nullptr;  // the owner, and the parent of the windows opened
+    QTableView* view = nullptr;
+    QMenu* normal_menu = nullptr;
+    QMenu* torrent_menu = nullptr;
+    MemoryResultsList* results = nullptr;
+    SearchLog* log = nullptr;
+    const ServiceAddresses* addresses = nullptr;
+    const DesktopHooks* hooks = nullptr;
+    // The checked engine's number, 0 when none is checked.
+    std::function<int()> checked_engine;
+  };
 
-  DesktopHooks& hooks() { return hooks_; }
+  // Connects to the results table, its header and the menus.
+  explicit ResultActions(Parts parts);
 
   // The menu a right click shows for the checked engine, or nullptr.
   QMenu* context_menu() const;
@@ -49,8 +66,9 @@ class ResultActions : public QObject {
  private:
   void finish_export(ExportKind kind, const std::filesystem::path& path, bool ok);
 
-  MainWindow& window_;
-  DesktopHooks hooks_;
+  Parts parts_;
+  QWidget& window_;  // *parts_.window
+  const DesktopHooks& hooks_;
   BackgroundJob text_job_{this};
   BackgroundJob table_job_{this};
 };

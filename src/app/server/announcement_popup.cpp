@@ -1,7 +1,6 @@
 #include "app/server/announcement_popup.h"
 
 #include <QBitmap>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
@@ -12,8 +11,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QUrl>
 
+#include "app/common/form.h"
 #include "server/popup_geometry.h"
 
 namespace trovix {
@@ -85,13 +84,11 @@ QPixmap view_picture() {
   return pixmap;
 }
 
-QPushButton* picture_button(QWidget* parent, const char* name, const QIcon& icon, QRect place) {
-  auto* button = new QPushButton(parent);
-  button->setObjectName(QString::fromUtf8(name));
-  button->setGeometry(place);
+QPushButton* picture_button(QWidget* parent, QStringView name, const QIcon& icon, QRect rect) {
+  auto* button = place<QPushButton>(parent, name, rect);
   button->setFlat(true);
   button->setIcon(icon);
-  button->setIconSize(place.size());
+  button->setIconSize(rect.size());
   button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
   button->setCursor(Qt::PointingHandCursor);
   return button;
@@ -107,7 +104,7 @@ void set_text_colour(QLabel* label, const QColor& colour) {
 // release colour when the button comes up over it.
 class LinkLabel : public QLabel {
  public:
-  LinkLabel(QWidget* parent, std::function<void()> on_press)
+  LinkLabel(std::function<void()> on_press, QWidget* parent)
       : QLabel(parent), on_press_(std::move(on_press)) {
     setCursor(Qt::PointingHandCursor);
   }
@@ -140,11 +137,9 @@ QPointer<AnnouncementPopup>& current_popup() {
   return popup;
 }
 
-QLabel* plain_label(QWidget* parent, const char* name, const QString& text, QRect place) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromUtf8(name));
+QLabel* plain_label(QWidget* parent, QStringView name, const QString& text, QRect rect) {
+  auto* label = place<QLabel>(parent, name, rect, text);
   label->setTextFormat(Qt::PlainText);  // server texts are never markup
-  label->setGeometry(place);
   return label;
 }
 
@@ -153,33 +148,31 @@ QLabel* plain_label(QWidget* parent, const char* name, const QString& text, QRec
 AnnouncementPopup::AnnouncementPopup(const PopupParameters& parameters, int* fade_level)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       parameters_(parameters),
-      fade_level_(fade_level != nullptr ? fade_level : &process_fade_level()) {
+      fade_level_(fade_level != nullptr ? fade_level : &process_fade_level()),
+      hooks_(real_desktop_hooks(this)) {
   setObjectName(QStringLiteral("公告窗口"));
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(kWidth, kHeight);
   if (parameters_.icon.isNull()) parameters_.icon = default_icon();
 
   const QPixmap background = background_picture();
-  auto* back = new QLabel(this);
-  back->setGeometry(0, 0, kWidth, kHeight);
+  auto* back = place<QLabel>(this, {}, {0, 0, kWidth, kHeight});
   back->setPixmap(background);
   back->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-  title_bar_ = plain_label(this, "标题栏", QString(), QRect(0, 0, 206, 26));
+  title_bar_ = plain_label(this, u"标题栏", QString(), QRect(0, 0, 206, 26));
   title_bar_->setAttribute(Qt::WA_TransparentForMouseEvents);  // the window drags
-  auto* icon = picture_button(this, "公告图标", parameters_.icon, QRect(8, 6, 16, 16));
+  auto* icon = picture_button(this, u"公告图标", parameters_.icon, QRect(8, 6, 16, 16));
   icon->setCursor(Qt::ArrowCursor);
-  QLabel* title = plain_label(this, "公告标题", parameters_.title, QRect(28, 6, 170, 16));
+  QLabel* title = plain_label(this, u"公告标题", parameters_.title, QRect(28, 6, 170, 16));
   title->setAttribute(Qt::WA_TransparentForMouseEvents);
   set_text_colour(title, Qt::white);
   QPushButton* close =
-      picture_button(this, "关闭按钮", QIcon(close_picture()), QRect(206, 0, 37, 28));
+      picture_button(this, u"关闭按钮", QIcon(close_picture()), QRect(206, 0, 37, 28));
   connect(close, &QPushButton::clicked, this, &QWidget::close);
 
-  auto* body_title = new LinkLabel(this, [this] { open_link(); });
-  body_title->setObjectName(QStringLiteral("正文标题"));
+  auto* body_title = place<LinkLabel>(this, u"正文标题", {0, 30, 242, 16}, [this] { open_link(); });
   body_title->setTextFormat(Qt::PlainText);
-  body_title->setGeometry(0, 30, 242, 16);
   body_title->setAlignment(Qt::AlignCenter);
   body_title->setText(parameters_.body_title);
   QFont bold = body_title->font();
@@ -187,17 +180,15 @@ AnnouncementPopup::AnnouncementPopup(const PopupParameters& parameters, int* fad
   body_title->setFont(bold);
   set_text_colour(body_title, kReleasedColour);
 
-  auto* content = new LinkLabel(this, [this] { open_link(); });
-  content->setObjectName(QStringLiteral("公告内容"));
+  auto* content = place<LinkLabel>(this, u"公告内容", {8, 50, 228, 74}, [this] { open_link(); });
   content->setTextFormat(Qt::PlainText);
-  content->setGeometry(8, 50, 228, 74);
   content->setWordWrap(true);
   content->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   content->setText(parameters_.text);
   set_text_colour(content, kReleasedColour);
 
   QPushButton* view =
-      picture_button(this, "查看按钮", QIcon(view_picture()), QRect(184, 132, 52, 22));
+      picture_button(this, u"查看按钮", QIcon(view_picture()), QRect(184, 132, 52, 22));
   connect(view, &QPushButton::clicked, this, &AnnouncementPopup::open_link);
 
   // The shape leaves out every pure red pixel of the background.
@@ -233,11 +224,7 @@ void AnnouncementPopup::fade_tick() {
 
 void AnnouncementPopup::open_link() {
   if (parameters_.link.isEmpty()) return;
-  if (url_opener_) {
-    url_opener_(parameters_.link);
-    return;
-  }
-  QDesktopServices::openUrl(QUrl(parameters_.link, QUrl::TolerantMode));
+  hooks_.open_address(parameters_.link);
 }
 
 void AnnouncementPopup::mousePressEvent(QMouseEvent* event) {

@@ -9,9 +9,9 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
+#include "app/common/desktop_hooks.h"
 #include "app/server/sound_player.h"
 
 class QLabel;
@@ -33,7 +33,6 @@ struct PopupParameters {
 class AnnouncementPopup : public QWidget {
   Q_OBJECT
  public:
-  using UrlOpener = std::function<void(const QString& address)>;
   static constexpr int kWidth = 243;
   static constexpr int kHeight = 158;
   static inline const QColor kPressedColour{0, 0, 255};
@@ -54,7 +53,8 @@ class AnnouncementPopup : public QWidget {
   int opacity_level() const;  // 0 … 255, as applied to the window
   QTimer* fade_timer() const { return fade_timer_; }
 
-  void set_url_opener(UrlOpener opener) { url_opener_ = std::move(opener); }
+  // The link goes to the shell through these (tests replace them).
+  DesktopHooks& hooks() { return hooks_; }
   void open_link();
 
  protected:
@@ -67,7 +67,7 @@ class AnnouncementPopup : public QWidget {
   int* fade_level_;
   QLabel* title_bar_ = nullptr;
   QTimer* fade_timer_ = nullptr;
-  UrlOpener url_opener_;
+  DesktopHooks hooks_;
   std::optional<QPoint> drag_offset_;
 };
 

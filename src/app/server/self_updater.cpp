@@ -3,13 +3,18 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/common/gui_text.h"
+#include "app/server/update_window.h"
 #include "server/download_texts.h"
 #include "server/update_script.h"
 #include "web/codec.h"
@@ -28,13 +33,13 @@ std::string in_folder(const std::string& folder, std::string_view name) {
 }  // namespace
 
 SelfUpdater::SelfUpdater(Controls controls, std::string update_address,
-                         std::string new_program_file, std::string program_path,
-                         MessageSink message_sink, QObject* parent)
+                         std::string new_program_file, std::string program_path, DesktopHooks hooks,
+                         QObject* parent)
     : QObject(parent),
       controls_(controls),
       update_address_(std::move(update_address)),
       new_program_file_(std::move(new_program_file)),
-      message_sink_(std::move(message_sink)),
+      hooks_(std::move(hooks)),
       ender_([] {
         std::fflush(nullptr);
         std::_Exit(0);
@@ -55,7 +60,7 @@ SelfUpdater::~SelfUpdater() {
 void SelfUpdater::start() {
   if (state_ != State::kReady) return;
   if (!is_plain_program_name(new_program_file_)) {
-    message_sink_(QMessageBox::Critical, kDefaultTitle, from_gbk(bad_program_name_message()));
+    hooks_.message(QMessageBox::Critical, kDefaultTitle, from_gbk(bad_program_name_message()));
     return;
   }
   if (button_ != nullptr) button_->setEnabled(false);
@@ -73,7 +78,7 @@ void SelfUpdater::on_checked(bool folder_writable) {
   if (!folder_writable) {
     state_ = State::kReady;
     if (button_ != nullptr) button_->setEnabled(true);
-    message_sink_(QMessageBox::Critical, kDefaultTitle, from_gbk(folder_not_writable_message()));
+    hooks_.message(QMessageBox::Critical, kDefaultTitle, from_gbk(folder_not_writable_message()));
     return;
   }
   append_history(download_started_separator());
@@ -106,8 +111,8 @@ void SelfUpdater::on_event(int event, std::int64_t value) {
       if (total_size_ <= 0) total_size_ = static_cast<double>(download_.bytes_done());
       refresh();
       append_history(download_complete_line());
-      message_sink_(QMessageBox::Information, from_gbk(download_complete_title()),
-                    from_gbk(download_complete_message()));
+      hooks_.message(QMessageBox::Information, from_gbk(download_complete_title()),
+                     from_gbk(download_complete_message()));
       replace_program();
       break;
     case DownloadEvent::kStopped:
@@ -140,7 +145,7 @@ void SelfUpdater::replace_program() {
         if (!started) {
           // The old program is untouched and still running: say so instead of ending.
           state_ = State::kStopped;
-          message_sink_(QMessageBox::Critical, kDefaultTitle, from_gbk(script_failed_message()));
+          hooks_.message(QMessageBox::Critical, kDefaultTitle, from_gbk(script_failed_message()));
           return;
         }
         append_history(replacing_line());
@@ -150,6 +155,31 @@ void SelfUpdater::replace_program() {
 
 void SelfUpdater::append_history(const std::string& gbk_line) {
   if (history_) history_(from_gbk(gbk_line));
+}
+
+void attach_self_update(UpdateWindow& window, std::string program_path, DesktopHooks hooks,
+                        std::function<void()> end_program) {
+  window.set_updater_maker([program_path = std::move(program_path), hooks = std::move(hooks),
+                            end_program = std::move(end_program)](UpdateWindow& update) {
+    const ServerValues& values = update.server_values();
+    auto* updater = new SelfUpdater(
+        {update.progress_bar(), update.size_label(), update.progress_label(), update.speed_label()},
+        values.update_address, values.new_program_file, program_path, hooks, &update);
+    updater->set_update_button(update.update_button());
+    updater->set_history_sink([box = update.history_box()](const QString& line) {
+      QString text = line;
+      text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      box->moveCursor(QTextCursor::End);
+      box->insertPlainText(text);
+    });
+    if (end_program) updater->set_program_ender(end_program);
+    return updater;
+  });
+}
+
+std::string own_program_path() {
+  const QByteArray path = QFile::encodeName(QCoreApplication::applicationFilePath());
+  return std::string(path.constData(), static_cast<std::size_t>(path.size()));
 }
 
 }  // namespace trovix

@@ -1,16 +1,17 @@
 // The update window's download of the new program: the press of "立即更新"
 // (checks, then the download), the 100 ms progress timer that fills the bar
 // and the size, progress and speed labels, the download's event routine, and
-// the replacement script that is started before the program ends.
+// the replacement script that is started before the program ends; and how it
+// is plugged into the update window.
 #pragma once
 
-#include <QMessageBox>
 #include <QObject>
 #include <QTimer>
 #include <functional>
 #include <string>
 
 #include "app/common/background_job.h"
+#include "app/common/desktop_hooks.h"
 #include "server/download.h"
 
 class QAbstractButton;
@@ -19,12 +20,11 @@ class QProgressBar;
 
 namespace trovix {
 
+class UpdateWindow;
+
 class SelfUpdater : public QObject {
   Q_OBJECT
  public:
-  using MessageSink =
-      std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)>;
-
   struct Controls {
     QProgressBar* progress_bar = nullptr;  // 进度条1, 0 to 100
     QLabel* size_label = nullptr;          // 透明标签4
@@ -42,9 +42,9 @@ class SelfUpdater : public QObject {
 
   // `update_address` and `new_program_file` are the server values (GBK);
   // `program_path` is the running program's own file (as the file system spells it).
-  // The message sink shows a box and returns when it was closed.
+  // The boxes are shown through `hooks`.
   SelfUpdater(Controls controls, std::string update_address, std::string new_program_file,
-              std::string program_path, MessageSink message_sink, QObject* parent = nullptr);
+              std::string program_path, DesktopHooks hooks, QObject* parent = nullptr);
   ~SelfUpdater() override;
 
   // Optional: the update button, disabled by a press that goes ahead; the
@@ -78,7 +78,7 @@ class SelfUpdater : public QObject {
   std::string new_program_file_;
   std::string run_directory_;
   std::string program_file_name_;
-  MessageSink message_sink_;
+  DesktopHooks hooks_;
   QAbstractButton* button_ = nullptr;
   std::function<void(const QString&)> history_;
   std::function<void()> ender_;
@@ -90,5 +90,16 @@ class SelfUpdater : public QObject {
   Download download_;
   BackgroundJob job_{this};
 };
+
+// Puts the self-update behind the update window's "立即更新": at the first
+// press, a SelfUpdater on the window's progress bar, labels, button and history
+// box, with the page's update address and file name as they stand then.
+// `program_path` is the running program's own file; `end_program` replaces the
+// default ending (exit code 0 at once) for tests.
+void attach_self_update(UpdateWindow& window, std::string program_path, DesktopHooks hooks,
+                        std::function<void()> end_program = {});
+
+// The running program's own file, as the file system spells it.
+std::string own_program_path();
 
 }  // namespace trovix

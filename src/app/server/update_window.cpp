@@ -8,8 +8,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/common/form.h"
 #include "app/common/gui_text.h"
-#include "app/main_window/main_window.h"
+#include "app/server/self_updater.h"
 #include "app/server/sound_player.h"
 #include "server/info_page.h"
 #include "server/url_reader.h"
@@ -18,27 +19,10 @@ namespace trovix {
 
 namespace {
 
-QLabel* make_label(QWidget* parent, const char* name, const char* text, QRect place) {
-  auto* label = new QLabel(QString::fromUtf8(text), parent);
-  label->setObjectName(QString::fromUtf8(name));
-  label->setGeometry(place);
+QLabel* make_label(QWidget* parent, QStringView name, const QString& text, QRect rect) {
+  auto* label = place<QLabel>(parent, name, rect, text);
   label->setTextFormat(Qt::PlainText);
   return label;
-}
-
-QLineEdit* make_box(QWidget* parent, const char* name, const QString& text, QRect place) {
-  auto* box = new QLineEdit(text, parent);
-  box->setObjectName(QString::fromUtf8(name));
-  box->setGeometry(place);
-  return box;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* text, QRect place) {
-  auto* button = new QPushButton(QString::fromUtf8(text), parent);
-  button->setObjectName(QString::fromUtf8(name));
-  button->setGeometry(place);
-  button->setAutoDefault(false);
-  return button;
 }
 
 void open_default_popup(const PopupParameters& parameters) { open_announcement_popup(parameters); }
@@ -46,11 +30,13 @@ void open_default_popup(const PopupParameters& parameters) { open_announcement_p
 }  // namespace
 
 UpdateWindow::UpdateWindow(std::shared_ptr<ServerValues> values, const ServiceAddresses& addresses,
-                           MainWindow* main_window)
-    : QDialog(main_window),
+                           Host host)
+    : QDialog(host.main_window),
       values_(values ? std::move(values) : std::make_shared<ServerValues>()),
       addresses_(addresses),
-      main_window_(main_window),
+      host_(host),
+      own_hooks_(host.hooks != nullptr ? DesktopHooks{} : real_desktop_hooks(this)),
+      hooks_(host.hooks != nullptr ? *host.hooks : own_hooks_),
       popup_opener_(open_default_popup) {
   setObjectName(QStringLiteral("更新检测系统"));
   setWindowTitle(QStringLiteral("更新检测系统"));
@@ -59,27 +45,24 @@ UpdateWindow::UpdateWindow(std::shared_ptr<ServerValues> values, const ServiceAd
   // own, stays usable while this one waits.
   setWindowModality(Qt::WindowModal);
 
-  make_label(this, "透明标签1", "当前版本号：", QRect(0, 9, 80, 32));
+  make_label(this, u"透明标签1", QStringLiteral("当前版本号："), {0, 9, 80, 32});
   current_version_ =
-      make_box(this, "编辑框1", QString::fromUtf8(kCurrentVersion.data(), kCurrentVersion.size()),
-               QRect(80, 8, 72, 32));
-  make_label(this, "透明标签2", "最新版本号：", QRect(172, 8, 80, 32));
-  newest_version_ = make_box(this, "编辑框2", QString(), QRect(258, 8, 70, 32));
-  history_caption_ = make_label(this, "透明标签3", "历史更新内容：", QRect(0, 45, 104, 32));
-  history_box_ = new QPlainTextEdit(this);
-  history_box_->setObjectName(QStringLiteral("编辑框3"));
-  history_box_->setGeometry(0, 80, 361, 128);
-  update_button_ = make_button(this, "按钮1", "立即更新", QRect(54, 220, 93, 34));
-  manual_button_ = make_button(this, "按钮2", "不能更新点我", QRect(206, 220, 92, 34));
+      place<QLineEdit>(this, u"编辑框1", {80, 8, 72, 32},
+                       QString::fromUtf8(kCurrentVersion.data(), kCurrentVersion.size()));
+  make_label(this, u"透明标签2", QStringLiteral("最新版本号："), {172, 8, 80, 32});
+  newest_version_ = place<QLineEdit>(this, u"编辑框2", {258, 8, 70, 32}, QString());
+  history_caption_ =
+      make_label(this, u"透明标签3", QStringLiteral("历史更新内容："), {0, 45, 104, 32});
+  history_box_ = place<QPlainTextEdit>(this, u"编辑框3", {0, 80, 361, 128});
+  update_button_ = place_button(this, u"按钮1", {54, 220, 93, 34}, QStringLiteral("立即更新"));
+  manual_button_ = place_button(this, u"按钮2", {206, 220, 92, 34}, QStringLiteral("不能更新点我"));
 
-  progress_bar_ = new QProgressBar(this);
-  progress_bar_->setObjectName(QStringLiteral("进度条1"));
-  progress_bar_->setGeometry(0, 263, 360, 24);
+  progress_bar_ = place<QProgressBar>(this, u"进度条1", {0, 263, 360, 24});
   progress_bar_->setRange(0, 100);
   progress_bar_->setValue(0);
-  size_label_ = make_label(this, "透明标签4", "文件尺寸", QRect(0, 292, 112, 32));
-  progress_label_ = make_label(this, "透明标签5", "下载进度", QRect(122, 292, 104, 32));
-  speed_label_ = make_label(this, "透明标签6", "下载速度", QRect(231, 292, 120, 32));
+  size_label_ = make_label(this, u"透明标签4", QStringLiteral("文件尺寸"), {0, 292, 112, 32});
+  progress_label_ = make_label(this, u"透明标签5", QStringLiteral("下载进度"), {122, 292, 104, 32});
+  speed_label_ = make_label(this, u"透明标签6", QStringLiteral("下载速度"), {231, 292, 120, 32});
   for (QWidget* hidden :
        {static_cast<QWidget*>(progress_bar_), static_cast<QWidget*>(size_label_),
         static_cast<QWidget*>(progress_label_), static_cast<QWidget*>(speed_label_)}) {
@@ -93,11 +76,12 @@ UpdateWindow::UpdateWindow(std::shared_ptr<ServerValues> values, const ServiceAd
   progress_timer_->setObjectName(QStringLiteral("时钟2"));
 
   connect(update_button_, &QPushButton::clicked, this, [this] {
-    if (update_handler_) update_handler_();
+    // One updater per window, made at the first press.
+    if (updater_ == nullptr && make_updater_) updater_ = make_updater_(*this);
+    if (updater_ != nullptr) updater_->start();
   });
-  connect(manual_button_, &QPushButton::clicked, this, [this] {
-    if (main_window_ != nullptr) main_window_->open_address(addresses_.manual_download);
-  });
+  connect(manual_button_, &QPushButton::clicked, this,
+          [this] { hooks_.open_address(from_gbk(addresses_.manual_download)); });
 }
 
 UpdateWindow::~UpdateWindow() { job_.stop(); }
@@ -131,12 +115,7 @@ void UpdateWindow::deliver(CheckResult result) {
   if (!result.connected) {
     state_ = State::no_connection;
     const QString text = QStringLiteral("与服务器连接失败，请关闭后重试！");
-    if (main_window_ != nullptr) {
-      main_window_->show_message(QMessageBox::Critical, QStringLiteral("信息："), text);
-    } else {
-      QMessageBox box(QMessageBox::Critical, QStringLiteral("信息："), text, QMessageBox::Ok, this);
-      box.exec();
-    }
+    hooks_.message(QMessageBox::Critical, QStringLiteral("信息："), text);
     emit check_finished(state_);
     ends_program_ = true;
     exit_code_ = 1;
@@ -183,9 +162,8 @@ void UpdateWindow::show_page(const std::string& page) {
     play_sound(Sound::up_to_date);
     history_box_->setPlainText(history);
   }
-  if (main_window_ != nullptr && main_window_->about_page().update_history != nullptr) {
-    main_window_->about_page().update_history->setPlainText(history_box_->toPlainText());
-  }
+  if (host_.about_history != nullptr)
+    host_.about_history->setPlainText(history_box_->toPlainText());
   emit check_finished(state_);
 }
 
@@ -200,7 +178,7 @@ void UpdateWindow::countdown_tick() {
     return;
   }
   countdown_timer_->stop();
-  if (main_window_ != nullptr) main_window_->show();
+  if (host_.main_window != nullptr) host_.main_window->show();
   accept();
 }
 

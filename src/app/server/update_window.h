@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/common/background_job.h"
+#include "app/common/desktop_hooks.h"
 #include "app/server/announcement_popup.h"
 #include "search/service_addresses.h"
 #include "server/server_values.h"
@@ -25,7 +26,7 @@ class QTimer;
 
 namespace trovix {
 
-class MainWindow;
+class SelfUpdater;
 
 class UpdateWindow : public QDialog {
   Q_OBJECT
@@ -37,11 +38,19 @@ class UpdateWindow : public QDialog {
     no_connection,     // the stop message was shown; the program ends
   };
   using PopupOpener = std::function<void(const PopupParameters&)>;
+  // Makes the self-update behind "立即更新" on this window (at the first press,
+  // when the page's values are known); the window owns what it returns.
+  using UpdaterMaker = std::function<SelfUpdater*(UpdateWindow&)>;
 
-  // `values` receives the page's texts; `main_window` is shown at the end of
-  // the countdown, gets the history in its About page and shows the messages.
-  UpdateWindow(std::shared_ptr<ServerValues> values, const ServiceAddresses& addresses,
-               MainWindow* main_window);
+  // What the window uses of the main window; all of it outlives this window.
+  struct Host {
+    QWidget* main_window = nullptr;           // the parent, shown at the end of the countdown
+    QPlainTextEdit* about_history = nullptr;  // receives the history
+    const DesktopHooks* hooks = nullptr;      // the stop message, the manual download page
+  };
+
+  // `values` receives the page's texts. Without hooks the window uses the real desktop.
+  UpdateWindow(std::shared_ptr<ServerValues> values, const ServiceAddresses& addresses, Host host);
   ~UpdateWindow() override;
 
   // Shows the window and starts the check; returns at once.
@@ -55,13 +64,14 @@ class UpdateWindow : public QDialog {
   State state() const { return state_; }
 
   // For the self-update: the progress area (hidden until an update is
-  // offered), the handler of "立即更新", and the page's values.
+  // offered), the updater behind "立即更新", and the page's values.
   QProgressBar* progress_bar() const { return progress_bar_; }  // 进度条1
   QLabel* size_label() const { return size_label_; }            // 透明标签4
   QLabel* progress_label() const { return progress_label_; }    // 透明标签5
   QLabel* speed_label() const { return speed_label_; }          // 透明标签6
   QTimer* progress_timer() const { return progress_timer_; }    // 时钟2
-  void set_update_handler(std::function<void()> handler) { update_handler_ = std::move(handler); }
+  void set_updater_maker(UpdaterMaker make) { make_updater_ = std::move(make); }
+  SelfUpdater* updater() const { return updater_; }  // none before the first press
   const ServerValues& server_values() const { return *values_; }
   std::shared_ptr<ServerValues> shared_server_values() const { return values_; }
   const ServiceAddresses& addresses() const { return addresses_; }
@@ -97,7 +107,9 @@ class UpdateWindow : public QDialog {
 
   std::shared_ptr<ServerValues> values_;
   ServiceAddresses addresses_;
-  MainWindow* main_window_;
+  Host host_;
+  DesktopHooks own_hooks_;  // the real desktop, when the host brings none
+  const DesktopHooks& hooks_;
   BackgroundJob job_{this};
 
   QLineEdit* current_version_ = nullptr;
@@ -117,7 +129,8 @@ class UpdateWindow : public QDialog {
   Countdown countdown_;
   bool ends_program_ = false;
   int exit_code_ = 0;
-  std::function<void()> update_handler_;
+  UpdaterMaker make_updater_;
+  SelfUpdater* updater_ = nullptr;
   PopupOpener popup_opener_;
 };
 

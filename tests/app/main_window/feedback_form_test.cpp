@@ -32,9 +32,7 @@ class FeedbackGroupTest : public WindowTest {
     form_ = std::make_unique<FeedbackForm>(
         window_->about_page(),
         FeedbackService{sim_->http_base() + "/form" + mode, "simtoken", timeout_seconds},
-        [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-          messages_.push_back({icon, title, text});
-        });
+        window_->hooks());
   }
   void TearDown() override {
     form_.reset();

@@ -1,4 +1,4 @@
-// The main window as built: its controls, the creation sequence, and the
+// The main window as built: its controls and the
 // handlers of the placeholder, the usage note, the links and the donation.
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -222,58 +222,6 @@ TEST_F(WindowTest, ExitInTheTrayMenuOrClosingTheWindowEndsTheProgram) {
             }),
             0);
   EXPECT_EQ(run_until_ended([this] { window_->close(); }), 0);
-}
-
-TEST_F(WindowTest, CreationSequenceRunsItsStepsInOrder) {
-  std::vector<std::string> steps;
-  CreationSteps hooks;
-  hooks.add_tray_icon = [&] { steps.push_back("tray"); };
-  hooks.hook_tray_events = [&] { steps.push_back("hook"); };
-  hooks.apply_skin = [&] { steps.push_back("skin"); };
-  hooks.run_update_check = [&] {
-    steps.push_back("update:" + std::to_string(window_->work_log().size()));
-    return true;
-  };
-  hooks.setup_notice = [&] {
-    steps.push_back(std::string("notice:folder=") +
-                    (std::filesystem::is_directory(temp_ / "Trovix") ? "yes" : "no"));
-  };
-  hooks.fill_usage_panel = [&] { steps.push_back("counter"); };
-
-  ASSERT_TRUE(window_->run_creation_sequence(hooks));
-  EXPECT_EQ(steps, (std::vector<std::string>{"tray", "hook", "skin", "update:0",
-                                             "notice:folder=yes", "counter"}));
-  EXPECT_EQ(window_->work_log().text(),
-            gbk("<<<程序初始化完成，等待搜索命令...\r\n<<<温馨提示：单机表头可按标题排序！\r\n"));
-  window_->flush_views();
-  EXPECT_EQ(
-      control<QPlainTextEdit>("编辑框1")->toPlainText(),
-      QStringLiteral("<<<程序初始化完成，等待搜索命令...\n<<<温馨提示：单机表头可按标题排序！\n"));
-}
-
-TEST_F(WindowTest, UpdateCheckThatEndsTheProgramSkipsTheLaterSteps) {
-  bool later_step_ran = false;
-  CreationSteps hooks;
-  hooks.run_update_check = [] { return false; };
-  hooks.setup_notice = [&] { later_step_ran = true; };
-  EXPECT_FALSE(window_->run_creation_sequence(hooks));
-  EXPECT_FALSE(later_step_ran);
-  EXPECT_EQ(window_->work_log().size(), 0u);
-  EXPECT_FALSE(std::filesystem::exists(temp_ / "Trovix"));
-}
-
-TEST_F(WindowTest, DefaultFolderIsCreatedOneLevelAndAFileInItsPlaceIsLeftAlone) {
-  // A file of that name: nothing is created, nothing is reported.
-  { std::ofstream(temp_ / "Trovix") << "not a folder"; }
-  EXPECT_TRUE(window_->run_creation_sequence({}));
-  EXPECT_TRUE(std::filesystem::is_regular_file(temp_ / "Trovix"));
-  EXPECT_TRUE(messages_.empty());
-
-  // Only one level is made: a missing parent means no folder, and no complaint.
-  ensure_default_folder((temp_ / "missing" / "Trovix").string());
-  EXPECT_FALSE(std::filesystem::exists(temp_ / "missing"));
-  ensure_default_folder((temp_ / "Fresh").string());
-  EXPECT_TRUE(std::filesystem::is_directory(temp_ / "Fresh"));
 }
 
 }  // namespace

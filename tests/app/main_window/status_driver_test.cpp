@@ -18,9 +18,15 @@ class StatusDriverTest : public ServerWindowTest {
     ServiceAddresses addresses = window_->addresses();
     addresses.counter = http(counter_path);
     window_ = std::make_unique<MainWindow>(std::move(addresses));
-    window_->set_url_opener([this](const QString& address) { opened_.push_back(address); });
+    record_desktop();
     values_ = std::make_shared<ServerValues>();
-    driver_ = new StatusDriver(*window_, values_);
+    StatusDriver::Parts parts;
+    parts.notice = window_->notice_bar();
+    parts.status_bar = window_->status_bar();
+    parts.counter = window_->addresses().counter;
+    parts.counter_id = window_->addresses().counter_id;
+    parts.hooks = &window_->hooks();
+    driver_ = new StatusDriver(std::move(parts), values_, window_.get());
     return *driver_;
   }
   QLabel* panel(int index) const { return window_->status_bar()->panel(index); }

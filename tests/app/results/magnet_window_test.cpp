@@ -169,7 +169,7 @@ TEST_F(MagnetWindowTest, DestroyedDuringAStalledFetchEndsAtOnceAndDropsTheResult
 TEST_F(MagnetWindowTest, OpenTorrentTakesColumn5OfTheSelectedRow) {
   const auto temp = std::filesystem::temp_directory_path() / "trovix_open_torrent";
   MainWindow main_window(test_addresses(temp));
-  main_window.set_message_sink([](QMessageBox::Icon, const QString&, const QString&) {});
+  main_window.hooks().message = [](QMessageBox::Icon, const QString&, const QString&) {};
   MemoryResultsList& list = main_window.results();
   for (int c = 0; c < 6; ++c) list.insert_column(c, "c", 50);
   list.append_row({"1", "t", "", "", "", address("/e3/wiki/abc.html")});

@@ -28,7 +28,7 @@ class ResultActionsTest : public WindowTest {
     WindowTest::SetUp();
     actions_ = window_->result_actions();
     ASSERT_NE(actions_, nullptr);
-    DesktopHooks& hooks = actions_->hooks();
+    DesktopHooks& hooks = window_->hooks();
     hooks.run_tip_window = [this](QWidget*) { ++tips_; };
     hooks.question = [this](const QString& title, const QString& text) {
       messages_.push_back({QMessageBox::Question, title, text});
@@ -133,7 +133,7 @@ TEST_F(ResultActionsTest, CopyTakesTheEnginesLinkColumnAndSaysSo) {
   EXPECT_EQ(clipboard_text(), QString());
   EXPECT_EQ(messages_.back().text, QStringLiteral("下载链接已复制到剪辑版！"));
 
-  actions_->hooks().set_clipboard = [](const QString&) { return false; };
+  window_->hooks().set_clipboard = [](const QString&) { return false; };
   actions_->copy_link();
   EXPECT_EQ(messages_.back().icon, QMessageBox::Critical);
   EXPECT_EQ(messages_.back().text, QStringLiteral("下载链接复制失败，请重试！"));
@@ -164,7 +164,7 @@ TEST_F(ResultActionsTest, OpenPutsTheLinkOnTheClipboardOpensItAndChecksForATool)
   }
   EXPECT_TRUE(messages_.empty()) << "no message on success";
 
-  actions_->hooks().set_clipboard = [](const QString&) { return false; };
+  window_->hooks().set_clipboard = [](const QString&) { return false; };
   for (int engine : {1, 2}) {
     check_engine(engine);
     opened_.clear();

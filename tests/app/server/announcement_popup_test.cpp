@@ -21,7 +21,7 @@ class PopupTest : public ServerWindowTest {
     parameters.play_sound = play_sound;
     auto popup = std::make_unique<AnnouncementPopup>(parameters, &fade_level_);
     popup->setAttribute(Qt::WA_DeleteOnClose, false);
-    popup->set_url_opener([this](const QString& address) { opened_.push_back(address); });
+    popup->hooks().open_address = [this](const QString& address) { opened_.push_back(address); };
     return popup;
   }
   template <typename Widget>

@@ -1,11 +1,12 @@
 // The self-update with a bare progress bar and labels against the simulator:
 // the events, the labels, the stop boxes, and the program on disk replaced
-// only after a complete transfer.
+// only after a complete transfer; and the same plugged into the update window.
 #include "app/server/self_updater.h"
 
 #include <unistd.h>
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +16,8 @@
 
 #include "app/app_fixture.h"
 #include "app/common/gui_text.h"
+#include "app/server/update_window.h"
+#include "app/server_fixture.h"
 #include "server/download_texts.h"
 #include "support/sitesim_process.h"
 #include "web/codec.h"
@@ -57,9 +60,7 @@ class SelfUpdaterTest : public ::testing::Test {
     updater_ = std::make_unique<SelfUpdater>(
         SelfUpdater::Controls{&bar_, &size_, &progress_, &speed_},
         sim_->http_base() + "/update/trovix_new.exe" + query, new_name, program.string(),
-        [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-          messages_.push_back({icon, title, text});
-        });
+        recording_hooks(messages_, opened_));
     updater_->set_update_button(&button_);
     updater_->set_history_sink([this](const QString& line) { history_ += line; });
     updater_->set_program_ender([this] { ended_ = true; });
@@ -84,6 +85,7 @@ class SelfUpdaterTest : public ::testing::Test {
   QPushButton button_{QStringLiteral("立即更新")};
   std::unique_ptr<SelfUpdater> updater_;
   std::vector<ShownMessage> messages_;
+  std::vector<QString> opened_;
   QString history_;
   bool ended_ = false;
 };
@@ -143,10 +145,7 @@ TEST_F(SelfUpdaterTest, FailedTransfersLeaveTheOldProgramAlone) {
 TEST_F(SelfUpdaterTest, EmptyAddressStartsNothing) {
   updater_ = std::make_unique<SelfUpdater>(
       SelfUpdater::Controls{&bar_, &size_, &progress_, &speed_}, "", "Trovix.exe",
-      (folder_ / "trovix").string(),
-      [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-        messages_.push_back({icon, title, text});
-      });
+      (folder_ / "trovix").string(), recording_hooks(messages_, opened_));
   updater_->set_update_button(&button_);
   updater_->start();
   ASSERT_TRUE(ended_or_stopped());
@@ -198,6 +197,71 @@ TEST_F(SelfUpdaterTest, ProgressIsShownWhileTheTransferRuns) {
   updater_.reset();
   EXPECT_FALSE(fs::exists(folder_ / "KORVEN7.exe.tmp"));
   EXPECT_FALSE(ended_);
+}
+
+// The self-update plugged into the update window: "立即更新" on an offered
+// update downloads into the program's folder with the window's own progress
+// area and history box, and a folder that cannot be written is refused.
+class SelfUpdateWiringTest : public ServerWindowTest {
+ protected:
+  UpdateWindow& open_offer() {
+    make_window("/qnvt/qnvt.html?version=1.2.0");
+    values_ = std::make_shared<ServerValues>();
+    update_ = std::make_unique<UpdateWindow>(values_, window_->addresses(), update_host());
+    update_->set_popup_opener([](const PopupParameters&) {});
+    update_->start();
+    EXPECT_TRUE(
+        wait_until([this] { return update_->state() == UpdateWindow::State::update_available; }));
+    return *update_;
+  }
+  void TearDown() override {
+    update_.reset();
+    ServerWindowTest::TearDown();
+  }
+  std::shared_ptr<ServerValues> values_;
+  std::unique_ptr<UpdateWindow> update_;
+};
+
+TEST_F(SelfUpdateWiringTest, UpdateButtonDownloadsAndReplacesTheProgram) {
+  const fs::path folder = temp_ / "program folder";
+  fs::create_directories(folder);
+  std::ofstream(folder / "trovix") << "old program";
+  UpdateWindow& update = open_offer();
+  bool ended = false;
+  attach_self_update(update, (folder / "trovix").string(), recording_hooks(messages_, opened_),
+                     [&ended] { ended = true; });
+  update.update_button()->click();
+  EXPECT_FALSE(update.update_button()->isEnabled());
+  ASSERT_TRUE(wait_until([&] { return ended; }));
+  EXPECT_EQ(update.size_label()->text(), QStringLiteral("文件尺寸：976.5625KB"));
+  EXPECT_EQ(update.progress_bar()->value(), 100);
+  EXPECT_TRUE(update.history_box()->toPlainText().endsWith(
+      QStringLiteral("下载完成正在替换新版本内容！\n正在替换新版本内容...\n")));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].title, QStringLiteral("温馨提示："));
+  ASSERT_TRUE(wait_until([&] { return !fs::exists(folder / "5update.sh"); }));
+  EXPECT_EQ(fs::file_size(folder / "Trovix.exe"), 1000000u);
+  EXPECT_FALSE(fs::exists(folder / "trovix"));
+}
+
+TEST_F(SelfUpdateWiringTest, UnwritableFolderIsReportedAndNothingDownloaded) {
+  UpdateWindow& update = open_offer();
+  attach_self_update(update, "/proc/1/trovix", recording_hooks(messages_, opened_));
+  const QString history = update.history_box()->toPlainText();
+  update.update_button()->click();
+  ASSERT_TRUE(wait_until([&] { return !messages_.empty(); }));
+  EXPECT_EQ(messages_[0].icon, QMessageBox::Critical);
+  EXPECT_TRUE(messages_[0].text.contains(QStringLiteral("不能更新点我")));
+  EXPECT_TRUE(update.update_button()->isEnabled());
+  EXPECT_EQ(update.history_box()->toPlainText(), history);
+
+  // A second press goes to the same updater, which refuses again.
+  SelfUpdater* first = update.updater();
+  ASSERT_NE(first, nullptr);
+  update.update_button()->click();
+  ASSERT_TRUE(wait_until([&] { return messages_.size() == 2; }));
+  EXPECT_EQ(update.updater(), first);
+  EXPECT_EQ(update.findChildren<SelfUpdater*>().size(), 1);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/server/server_round_trip.h"
 #include "app/server_fixture.h"
 #include "web/codec.h"
 
@@ -23,7 +22,7 @@ class UpdateWindowTest : public ServerWindowTest {
     update_.reset();  // a child of the main window that make_window replaces
     make_window(info_path, connectivity);
     values_ = std::make_shared<ServerValues>();
-    update_ = std::make_unique<UpdateWindow>(values_, window_->addresses(), window_.get());
+    update_ = std::make_unique<UpdateWindow>(values_, window_->addresses(), update_host());
     update_->set_popup_opener([this](const PopupParameters& p) { popups_.push_back(p); });
     update_->start();
     EXPECT_TRUE(wait_until([this] { return update_->state() != UpdateWindow::State::checking; }));
@@ -42,7 +41,7 @@ class UpdateWindowTest : public ServerWindowTest {
 
 TEST_F(UpdateWindowTest, StartsWithTheFormsControlsAndTheProgressAreaHidden) {
   make_window("/scenario/stall/qnvt/qnvt.html");
-  UpdateWindow update(nullptr, window_->addresses(), window_.get());
+  UpdateWindow update(nullptr, window_->addresses(), update_host());
   EXPECT_EQ(update.windowTitle(), QStringLiteral("更新检测系统"));
   EXPECT_EQ(update.current_version_box()->text(), QStringLiteral("1.1.5"));
   EXPECT_EQ(update.current_version_box()->geometry(), QRect(80, 8, 72, 32));
@@ -126,7 +125,10 @@ TEST_F(UpdateWindowTest, AnotherVersionOffersTheUpdateAndClosingEndsTheProgram) 
     popups_.clear();
 
     int pressed = 0;
-    update.set_update_handler([&pressed] { ++pressed; });
+    update.set_updater_maker([&pressed](UpdateWindow&) -> SelfUpdater* {
+      ++pressed;
+      return nullptr;
+    });
     update.update_button()->click();
     EXPECT_EQ(pressed, 1);
 
@@ -194,40 +196,6 @@ TEST_F(UpdateWindowTest, NoConnectionShowsTheStopMessageAndEndsTheProgram) {
     EXPECT_TRUE(popups_.empty());
     messages_.clear();
   }
-}
-
-TEST_F(UpdateWindowTest, DestroyingTheMainWindowOpensTheExitLinkEvenWhenEmpty) {
-  make_window("/qnvt/qnvt.html");
-  {
-    ServerRoundTrip round_trip(*window_);
-    round_trip.values()->exit_link = "http://127.0.0.1:9/bye";
-  }
-  window_.reset();
-  ASSERT_EQ(opened_.size(), 1u);
-  EXPECT_EQ(opened_[0], QStringLiteral("http://127.0.0.1:9/bye"));
-
-  make_window("/qnvt/qnvt.html");
-  ServerRoundTrip empty(*window_);
-  opened_.clear();
-  window_.reset();
-  ASSERT_EQ(opened_.size(), 1u);
-  EXPECT_EQ(opened_[0], QString());
-}
-
-TEST_F(UpdateWindowTest, TheCreationSequenceEndsWhenTheUpdateWindowEndsTheProgram) {
-  make_window("/scenario/newer/qnvt/qnvt.html");
-  ServerRoundTrip round_trip(*window_);
-  round_trip.set_update_window_hook([](UpdateWindow& update) {
-    update.set_popup_opener({});
-    // The user closes the window once the update is offered.
-    QObject::connect(&update, &UpdateWindow::check_finished, &update,
-                     [&update] { QTimer::singleShot(0, &update, &QDialog::reject); });
-  });
-  CreationSteps steps;
-  round_trip.add_steps(steps);
-  EXPECT_FALSE(window_->run_creation_sequence(steps));
-  EXPECT_EQ(round_trip.exit_code(), 0);
-  EXPECT_EQ(window_->work_log().text_from(0), "");  // the later steps never ran
 }
 
 }  // namespace

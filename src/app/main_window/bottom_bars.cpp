@@ -1,9 +1,10 @@
-#include "app/main_window/status_strip.h"
+#include "app/main_window/bottom_bars.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 
 #include "app/common/click_label.h"
+#include "app/common/form.h"
 
 namespace trovix {
 
@@ -27,12 +28,12 @@ constexpr std::array<Panel, 4> kPanels{{
 StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
   int left = 0;
   for (std::size_t i = 0; i < kPanels.size(); ++i) {
-    auto* label = new QLabel(QString::fromUtf8(kPanels[i].text), this);
-    label->setObjectName(QStringLiteral("状态条1_%1").arg(i));
+    auto* label =
+        place<QLabel>(this, QStringLiteral("状态条1_%1").arg(i), {left, 0, kPanels[i].width, 20},
+                      QString::fromUtf8(kPanels[i].text));
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
     label->setToolTip(QString::fromUtf8(kPanels[i].tooltip));
-    label->setGeometry(left, 0, kPanels[i].width, 20);
     // A label ignores presses, so they reach the bar, which reacts as one piece.
     left += kPanels[i].width;
     panels_[i] = label;
@@ -55,16 +56,13 @@ void StatusBar::mousePressEvent(QMouseEvent* event) {
 
 NoticeBar build_notice_bar(QWidget* window) {
   NoticeBar notice;
-  notice.bar = new QFrame(window);
-  notice.bar->setObjectName(QStringLiteral("背景条"));
-  notice.bar->setGeometry(0, 480, 1056, 24);
+  notice.bar = place<QFrame>(window, u"背景条", {0, 480, 1056, 24});
   notice.bar->setAutoFillBackground(true);
   QPalette palette = notice.bar->palette();
   palette.setColor(QPalette::Window, QColor(0xdd, 0xe8, 0xf5));
   notice.bar->setPalette(palette);
-  notice.label = new ClickLabel(QStringLiteral("滚动公告栏"), notice.bar);
-  notice.label->setObjectName(QStringLiteral("滚动条"));
-  notice.label->setGeometry(0, -1, 120, 23);
+  notice.label =
+      place<ClickLabel>(notice.bar, u"滚动条", {0, -1, 120, 23}, QStringLiteral("滚动公告栏"));
   return notice;
 }
 

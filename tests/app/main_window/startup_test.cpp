@@ -1,0 +1,104 @@
+// Start-up around the main window: the creation sequence and its order, the
+// default folder, and the steps the server round trip fills (the exit link on
+// the window's destruction, the update window that ends the program).
+#include "app/main_window/startup.h"
+
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <fstream>
+
+#include "app/server/update_window.h"
+#include "app/server_fixture.h"
+#include "web/codec.h"
+
+namespace trovix::testing {
+namespace {
+
+TEST_F(WindowTest, CreationSequenceRunsItsStepsInOrder) {
+  std::vector<std::string> steps;
+  CreationSteps hooks;
+  hooks.add_tray_icon = [&] { steps.push_back("tray"); };
+  hooks.hook_tray_events = [&] { steps.push_back("hook"); };
+  hooks.apply_skin = [&] { steps.push_back("skin"); };
+  hooks.run_update_check = [&] {
+    steps.push_back("update:" + std::to_string(window_->work_log().size()));
+    return true;
+  };
+  hooks.setup_notice = [&] {
+    steps.push_back(std::string("notice:folder=") +
+                    (std::filesystem::is_directory(temp_ / "Trovix") ? "yes" : "no"));
+  };
+  hooks.fill_usage_panel = [&] { steps.push_back("counter"); };
+
+  ASSERT_TRUE(run_creation_sequence(*window_, hooks));
+  EXPECT_EQ(steps, (std::vector<std::string>{"tray", "hook", "skin", "update:0",
+                                             "notice:folder=yes", "counter"}));
+  EXPECT_EQ(window_->work_log().text(),
+            gbk("<<<程序初始化完成，等待搜索命令...\r\n<<<温馨提示：单机表头可按标题排序！\r\n"));
+  window_->flush_views();
+  EXPECT_EQ(
+      control<QPlainTextEdit>("编辑框1")->toPlainText(),
+      QStringLiteral("<<<程序初始化完成，等待搜索命令...\n<<<温馨提示：单机表头可按标题排序！\n"));
+}
+
+TEST_F(WindowTest, UpdateCheckThatEndsTheProgramSkipsTheLaterSteps) {
+  bool later_step_ran = false;
+  CreationSteps hooks;
+  hooks.run_update_check = [] { return false; };
+  hooks.setup_notice = [&] { later_step_ran = true; };
+  EXPECT_FALSE(run_creation_sequence(*window_, hooks));
+  EXPECT_FALSE(later_step_ran);
+  EXPECT_EQ(window_->work_log().size(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(temp_ / "Trovix"));
+}
+
+TEST_F(WindowTest, DefaultFolderIsCreatedOneLevelAndAFileInItsPlaceIsLeftAlone) {
+  // A file of that name: nothing is created, nothing is reported.
+  { std::ofstream(temp_ / "Trovix") << "not a folder"; }
+  EXPECT_TRUE(run_creation_sequence(*window_, {}));
+  EXPECT_TRUE(std::filesystem::is_regular_file(temp_ / "Trovix"));
+  EXPECT_TRUE(messages_.empty());
+
+  // Only one level is made: a missing parent means no folder, and no complaint.
+  ensure_default_folder((temp_ / "missing" / "Trovix").string());
+  EXPECT_FALSE(std::filesystem::exists(temp_ / "missing"));
+  ensure_default_folder((temp_ / "Fresh").string());
+  EXPECT_TRUE(std::filesystem::is_directory(temp_ / "Fresh"));
+}
+
+class StartupTest : public ServerWindowTest {};
+
+TEST_F(StartupTest, DestroyingTheMainWindowOpensTheExitLinkEvenWhenEmpty) {
+  make_window("/qnvt/qnvt.html");
+  {
+    Startup startup(*window_);
+    startup.values()->exit_link = "http://127.0.0.1:9/bye";
+  }
+  window_.reset();
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_[0], QStringLiteral("http://127.0.0.1:9/bye"));
+
+  make_window("/qnvt/qnvt.html");
+  Startup empty(*window_);
+  opened_.clear();
+  window_.reset();
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_[0], QString());
+}
+
+TEST_F(StartupTest, TheCreationSequenceEndsWhenTheUpdateWindowEndsTheProgram) {
+  make_window("/scenario/newer/qnvt/qnvt.html");
+  Startup startup(*window_);
+  startup.set_update_window_hook([](UpdateWindow& update) {
+    update.set_popup_opener({});
+    // The user closes the window once the update is offered.
+    QObject::connect(&update, &UpdateWindow::check_finished, &update,
+                     [&update] { QTimer::singleShot(0, &update, &QDialog::reject); });
+  });
+  EXPECT_FALSE(startup.run());
+  EXPECT_EQ(startup.exit_code(), 0);
+  EXPECT_EQ(window_->work_log().text_from(0), "");  // the later steps never ran
+}
+
+}  // namespace
+}  // namespace trovix::testing
