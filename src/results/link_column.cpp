@@ -39,8 +39,11 @@ std::string selected_link(const ResultsList& list, int engine) {
   return selected_cell(list, link_column(engine));
 }
 
-std::string selected_detail_page(const ResultsList& list, int engine) {
-  return selected_cell(list, detail_column(engine));
+std::string selected_torrent_detail_page(const ResultsList& list) {
+  for (const EngineInfo& info : engine_table())
+    if (info.menu == EngineMenu::torrent && info.detail_column >= 0)
+      return selected_cell(list, info.detail_column);
+  return {};
 }
 
 }  // namespace trovix

@@ -27,8 +27,10 @@ ContextMenu context_menu_for(int engine);
 // engine, or a column set without that column.
 std::string selected_link(const ResultsList& list, int engine);
 
-// The text of the selected row's detail-page column; empty as above, and for
-// an engine without detail pages.
-std::string selected_detail_page(const ResultsList& list, int engine);
+// The selected row's detail page for the torrent menu's "open torrent", the
+// one action that opens the magnet window: the detail-page column of the
+// engine whose rows carry that menu, whichever radio button is checked when
+// the action runs. Empty when no engine has a detail-page column.
+std::string selected_torrent_detail_page(const ResultsList& list);
 
 }  // namespace trovix

@@ -133,7 +133,7 @@ TEST_F(SeventhEngine, ColumnSetLinkColumnAndMenuComeFromTheRow) {
 
     EXPECT_EQ(link_column(kSeventh), 2);
     EXPECT_EQ(selected_link(list, kSeventh), "http://live.example/item/1");
-    EXPECT_EQ(selected_detail_page(list, kSeventh), "http://live.example/item/1");
+    EXPECT_EQ(detail_column(kSeventh), 2);
     EXPECT_EQ(context_menu_for(kSeventh), ContextMenu::torrent);
     EXPECT_TRUE(is_torrent_engine(kSeventh));
     // The program's rows are unchanged beside it.

@@ -144,8 +144,9 @@ TEST(LinkColumn, PerEngine) {
   EXPECT_EQ(selected_link(list, 2), "") << "no selected row";
   list.select_row(0);
   EXPECT_EQ(selected_link(list, 2), "4");
-  EXPECT_EQ(selected_detail_page(list, 3), "5");
-  EXPECT_EQ(selected_detail_page(list, 1), "") << "no detail pages";
+  // The torrent menu's magnet window reads engine 3's detail column, whichever
+  // engine is checked.
+  EXPECT_EQ(selected_torrent_detail_page(list), "5");
   EXPECT_EQ(selected_link(list, 6), "3");
   EXPECT_EQ(selected_link(list, 0), "");
   list.delete_column(5);

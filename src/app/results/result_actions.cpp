@@ -29,10 +29,7 @@ const QString kResultTitle = QStringLiteral("处理结果：");
 }  // namespace
 
 ResultActions::ResultActions(Parts parts)
-    : QObject(parts.window),
-      parts_(std::move(parts)),
-      window_(*parts_.window),
-      hooks_(*parts_.hooks) {
+    : QObject(parts.window), parts_(std::move(parts)), hooks_(*parts_.hooks) {
   QTableView* view = parts_.view;
   view->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view, &QWidget::customContextMenuRequested, this, [this] { show_context_menu(); });
@@ -103,14 +100,13 @@ void ResultActions::open_link() {
   }
   // Read again: the row may have changed under a running search.
   hooks_.open_address(from_gbk(selected_link(*parts_.results, engine)));
-  if (is_torrent_engine(engine)) hooks_.run_tip_window(&window_);
+  if (is_torrent_engine(engine)) hooks_.run_tip_window(parts_.window);
 }
 
 void ResultActions::share() { hooks_.open_address(from_gbk(parts_.addresses->share_page)); }
 
 void ResultActions::open_torrent() {
-  const ResultsList& list = *parts_.results;
-  MagnetWindow magnet(list.cell_text(list.selected_row(), 5), hooks_, &window_);
+  MagnetWindow magnet(selected_torrent_detail_page(*parts_.results), hooks_, parts_.window);
   magnet.exec();
 }
 

@@ -67,7 +67,6 @@ class ResultActions : public QObject {
   void finish_export(ExportKind kind, const std::filesystem::path& path, bool ok);
 
   Parts parts_;
-  QWidget& window_;  // *parts_.window
   const DesktopHooks& hooks_;
   BackgroundJob text_job_{this};
   BackgroundJob table_job_{this};
