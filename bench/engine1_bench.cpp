@@ -40,8 +40,11 @@ void BM_engine1_bare(benchmark::State& state) {
   const std::string site = trovix::bench::simulator_addresses().engine_site(1);
   // The search token, taken once from the form's redirect as the engine does.
   std::string headers;
-  trovix::WebRequest(site, 1, "keyword=" + trovix::url_encode(kKeyword, false, true), nullptr,
-                     nullptr, {}, &headers, true);
+  const std::string form = "keyword=" + trovix::url_encode(kKeyword, false, true);
+  trovix::web_request(site, {.method = trovix::Method::post,
+                             .body = form,
+                             .returned_headers = &headers,
+                             .follow_redirects = false});
   const std::string location = trovix::text_between(headers, "Location: ", "\r\n");
   const std::string token = trovix::text_between(location, "/search/", "/1");
   std::size_t cells = 0;

@@ -48,9 +48,11 @@ void BM_engine5_bare(benchmark::State& state) {
     valid = 0;
     for (int page = 1; page <= 10; ++page) {
       matcher.match(trovix::engine5_result_pattern(),
-                    trovix::WebRequest(site + "/zh/" + kKeyword + "_" + std::to_string(page), 1));
+                    trovix::web_request(site + "/zh/" + kKeyword + "_" + std::to_string(page),
+                                        {.method = trovix::Method::post}));
       for (int j = 1; j <= 10; ++j) {
-        const std::string detail = trovix::WebRequest(site + matcher.submatch_text(j, 1), 1);
+        const std::string detail = trovix::web_request(site + matcher.submatch_text(j, 1),
+                                                       {.method = trovix::Method::post});
         const std::string share = trovix::text_between(detail, left, right);
         if (!trovix::share_page_is_gone(trovix::WebRequest(share))) ++valid;
       }

@@ -10,19 +10,12 @@
 #include "app/app_fixture.h"
 #include "app/server/sound_player.h"
 #include "app/server/update_window.h"
-#include "support/sitesim_process.h"
+#include "support/simulator_suite.h"
 
 namespace trovix::testing {
 
-class ServerWindowTest : public WindowTest {
+class ServerWindowTest : public testing::SimulatorSuite<WindowTest> {
  protected:
-  static void SetUpTestSuite() { sim_ = new SiteSimulator(); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
-  static std::string http(std::string_view path) { return sim_->http_base() + std::string(path); }
-
   void SetUp() override {
     WindowTest::SetUp();
     set_sound_observer([this](Sound sound) { sounds_.push_back(sound); });
@@ -49,10 +42,7 @@ class ServerWindowTest : public WindowTest {
     return {window_.get(), window_->about_page().update_history, &window_->hooks()};
   }
 
-  static SiteSimulator* sim_;
   std::vector<Sound> sounds_;
 };
-
-inline SiteSimulator* ServerWindowTest::sim_ = nullptr;
 
 }  // namespace trovix::testing

@@ -12,7 +12,8 @@
 #include "results/link_column.h"
 #include "results/magnet_link.h"
 #include "results/process_check.h"
-#include "support/sitesim_process.h"
+#include "support/named_process.h"
+#include "support/simulator_suite.h"
 #include "web/web_request.h"
 
 namespace trovix {
@@ -30,20 +31,13 @@ TEST(MagnetLink, MarkersAreThePanelsBytes) {
   EXPECT_EQ(extract_magnet_link(""), "");
 }
 
-class MagnetFetch : public ::testing::Test {
+class MagnetFetch : public testing::SimulatorSuite<> {
  protected:
   static void SetUpTestSuite() {
-    sim_ = new testing::SiteSimulator();
+    SimulatorSuite::SetUpTestSuite();
     set_web_ca_file(sim_->ca_file());
   }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
-  static std::string http(const std::string& path) { return sim_->http_base() + path; }
-  static testing::SiteSimulator* sim_;
 };
-testing::SiteSimulator* MagnetFetch::sim_ = nullptr;
 
 TEST_F(MagnetFetch, DetailPagesOfTheSimulator) {
   struct Case {
@@ -63,37 +57,6 @@ TEST_F(MagnetFetch, DetailPagesOfTheSimulator) {
   EXPECT_EQ(fetch_magnet_link("http://127.0.0.1:9/unreachable"), "");
 }
 
-// A copy of sleep under `name`, running until the object goes away.
-class NamedProcess {
- public:
-  NamedProcess(const std::filesystem::path& folder, const std::string& name) {
-    path_ = folder / name;
-    std::filesystem::copy_file("/bin/sleep", path_,
-                               std::filesystem::copy_options::overwrite_existing);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::execl(path_.c_str(), path_.c_str(), "30", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    // Running once /proc shows the new program rather than the forked test.
-    for (int i = 0; i < 200; ++i) {
-      std::error_code error;
-      if (std::filesystem::read_symlink("/proc/" + std::to_string(pid_) + "/exe", error) == path_)
-        break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  ~NamedProcess() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-    std::filesystem::remove(path_);
-  }
-
- private:
-  std::filesystem::path path_;
-  pid_t pid_ = -1;
-};
-
 TEST(ProcessCheck, WholeNamesIgnoringCase) {
   const auto folder =
       std::filesystem::temp_directory_path() / ("trovix_proc_" + std::to_string(::getpid()));
@@ -106,7 +69,7 @@ TEST(ProcessCheck, WholeNamesIgnoringCase) {
   {
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    NamedProcess running(folder, upper);
+    testing::NamedProcess running(folder, upper);
     EXPECT_TRUE(is_process_running(name)) << "case is ignored";
     EXPECT_TRUE(any_process_running({"nothing-like-it", name}));
   }
@@ -114,8 +77,8 @@ TEST(ProcessCheck, WholeNamesIgnoringCase) {
   {
     // Longer names: the kernel's 15-byte command name of the first equals
     // the looked-for name exactly, yet neither process is that program.
-    NamedProcess longer(folder, name + ".bak");
-    NamedProcess numbered(folder, "TrovixPr7.exe");
+    testing::NamedProcess longer(folder, name + ".bak");
+    testing::NamedProcess numbered(folder, "TrovixPr7.exe");
     EXPECT_FALSE(is_process_running(name));
     EXPECT_FALSE(is_process_running(name.substr(0, name.size() - 1)));
   }

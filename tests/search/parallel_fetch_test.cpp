@@ -16,6 +16,7 @@
 
 #include "search/engine_fixture.h"
 #include "search/fetch_pool.h"
+#include "support/simulator_requests.h"
 #include "web/text_ops.h"
 
 namespace trovix::testing {
@@ -35,14 +36,7 @@ class ParallelFetch : public EngineTest {
 
   // The requests the simulator received since the last call, sorted.
   static std::vector<std::string> take_requests() {
-    const std::string text = web_request(sim_->http_base() + "/sim/requests");
-    web_request(sim_->http_base() + "/sim/requests/clear");
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-      const std::size_t end = text.find('\n', at);
-      lines.push_back(text.substr(at, end - at));
-      at = end == std::string::npos ? text.size() : end + 1;
-    }
+    std::vector<std::string> lines = testing::take_requests(*sim_);
     std::sort(lines.begin(), lines.end());
     return lines;
   }

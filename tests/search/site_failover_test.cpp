@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "search/engine_fixture.h"
+#include "support/simulator_requests.h"
 #include "web/request_scope.h"
 
 namespace trovix::testing {
@@ -36,17 +37,7 @@ class SiteFailover : public EngineTest {
            ((engine == 1 || engine == 2 || engine == 4) ? "/" : "");
   }
 
-  static std::vector<std::string> take_requests() {
-    const std::string text = WebRequest(sim_->http_base() + "/sim/requests");
-    WebRequest(sim_->http_base() + "/sim/requests/clear");
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-      const std::size_t end = text.find('\n', at);
-      lines.push_back(text.substr(at, end - at));
-      at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-  }
+  static std::vector<std::string> take_requests() { return testing::take_requests(*sim_); }
 
   static std::vector<std::vector<std::string>> cells(const EngineRun& run) {
     std::vector<std::vector<std::string>> all;

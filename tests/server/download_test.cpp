@@ -13,7 +13,7 @@
 #include <sstream>
 #include <vector>
 
-#include "support/sitesim_process.h"
+#include "support/simulator_suite.h"
 
 namespace trovix {
 namespace {
@@ -26,13 +26,8 @@ struct Seen {
   std::int64_t value;
 };
 
-class DownloadTest : public ::testing::Test {
+class DownloadTest : public testing::SimulatorSuite<> {
  protected:
-  static void SetUpTestSuite() { sim_ = new SiteSimulator(); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("trovix_download_" + std::to_string(::getpid()));
     fs::create_directories(folder_);
@@ -66,15 +61,12 @@ class DownloadTest : public ::testing::Test {
     return seen_;
   }
 
-  static SiteSimulator* sim_;
   fs::path folder_;
   std::string destination_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Seen> seen_;
 };
-SiteSimulator* DownloadTest::sim_ = nullptr;
-
 std::string codes(const std::vector<Seen>& seen) {
   std::string out;
   for (const Seen& s : seen) out += std::to_string(s.event) + " ";

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "support/sitesim_process.h"
+#include "support/simulator_suite.h"
 #include "web/codec.h"
 #include "web/web_request.h"
 
@@ -55,13 +55,8 @@ TEST(FeedbackPlaceholders, ClickClearsOnlyThePlaceholder) {
   EXPECT_NE(content_placeholder()[157], ' ');
 }
 
-class FeedbackFlow : public ::testing::Test {
+class FeedbackFlow : public testing::SimulatorSuite<> {
  protected:
-  static void SetUpTestSuite() { sim_ = new SiteSimulator(); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
   FeedbackService service(const std::string& mode = "") const {
     return {sim_->http_base() + "/form" + (mode.empty() ? "" : "/" + mode), "simtoken", 2};
   }
@@ -76,10 +71,7 @@ class FeedbackFlow : public ::testing::Test {
     if (at == std::string::npos) return "?";
     return record.substr(at + key.size() + 1, record.find('\n', at) - at - key.size() - 1);
   }
-  static SiteSimulator* sim_;
 };
-SiteSimulator* FeedbackFlow::sim_ = nullptr;
-
 TEST_F(FeedbackFlow, EmptyContentFetchesTheFormPageAndPostsNothing) {
   int pages = std::stoi(line(record(), "PAGES"));
   const int posts = std::stoi(line(record(), "POSTS"));

@@ -8,25 +8,16 @@
 #include <thread>
 
 #include "server/info_page.h"
-#include "support/sitesim_process.h"
+#include "support/simulator_suite.h"
 #include "web/codec.h"
 #include "web/web_request.h"
 
 namespace trovix {
 namespace {
 
-class UrlReaderTest : public ::testing::Test {
+class UrlReaderTest : public testing::SimulatorSuite<> {
  protected:
-  static void SetUpTestSuite() { sim_ = new testing::SiteSimulator(); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
-  static std::string http(std::string_view path) { return sim_->http_base() + std::string(path); }
-  static testing::SiteSimulator* sim_;
 };
-
-testing::SiteSimulator* UrlReaderTest::sim_ = nullptr;
 
 TEST_F(UrlReaderTest, ReadsTheBodyAndAsksPastEveryCache) {
   const std::string echo = read_url(http("/echo"));

@@ -18,10 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "support/sitesim_process.h"
+#include "support/simulator_suite.h"
 
 namespace {
 
+using trovix::testing::SimulatorSuite;
 using trovix::testing::SiteSimulator;
 
 struct Answer {
@@ -121,21 +122,14 @@ std::string percent_encode_all(const std::string& bytes) {
   return out;
 }
 
-class SiteSimTest : public ::testing::Test {
+class SiteSimTest : public SimulatorSuite<> {
  protected:
   static void SetUpTestSuite() {
     curl_global_init(CURL_GLOBAL_ALL);
-    sim_ = new SiteSimulator();
+    SimulatorSuite::SetUpTestSuite();
   }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
-  static std::string http(const std::string& path) { return sim_->http_base() + path; }
   static std::string h_update() { return http("/update/trovix_new.exe"); }
-  static SiteSimulator* sim_;
 };
-SiteSimulator* SiteSimTest::sim_ = nullptr;
 
 TEST_F(SiteSimTest, EchoListsMethodRawTargetHeadersAndBody) {
   Answer a = fetch({.url = http("/echo/a%20b/%E4%B8%AD?q=x+y&z=%2F"),

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/sitesim_process.h"
+#include "support/simulator_suite.h"
 #include "web/codec.h"
 #include "web/request_scope.h"
 #include "web/web_request_wire.h"
@@ -153,25 +153,14 @@ Echo parse_echo(const std::string& text) {
   return echo;
 }
 
-class WebRequestTest : public ::testing::Test {
+class WebRequestTest : public testing::SimulatorSuite<> {
  protected:
-  static void SetUpTestSuite() { sim_ = new testing::SiteSimulator(); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
   void SetUp() override { set_web_ca_file(sim_->ca_file()); }
 
-  static std::string http(std::string_view path) { return sim_->http_base() + std::string(path); }
-  static std::string https(std::string_view path) { return sim_->https_base() + std::string(path); }
   static std::string raw(std::string_view path) {
     return "http://127.0.0.1:" + std::to_string(sim_->raw_port()) + std::string(path);
   }
-
-  static testing::SiteSimulator* sim_;
 };
-testing::SiteSimulator* WebRequestTest::sim_ = nullptr;
-
 TEST_F(WebRequestTest, MethodChoosesTheVerbAndTheBodyIsAlwaysSent) {
   struct Case {
     int method;

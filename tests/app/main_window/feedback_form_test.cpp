@@ -10,19 +10,14 @@
 
 #include "app/app_fixture.h"
 #include "app/common/gui_text.h"
-#include "support/sitesim_process.h"
+#include "support/simulator_suite.h"
 #include "web/web_request.h"
 
 namespace trovix::testing {
 namespace {
 
-class FeedbackGroupTest : public WindowTest {
+class FeedbackGroupTest : public testing::SimulatorSuite<WindowTest> {
  protected:
-  static void SetUpTestSuite() { sim_ = new SiteSimulator(); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
   void SetUp() override {
     WindowTest::SetUp();
     use_service("");
@@ -43,8 +38,7 @@ class FeedbackGroupTest : public WindowTest {
   QPushButton* button() { return window_->about_page().submit_button; }
   std::string record() const {
     std::string bytes;
-    WebRequest(sim_->http_base() + "/form/last", 0, {}, nullptr, nullptr, {}, nullptr, false, {},
-               {}, {}, {}, {}, 0, nullptr, nullptr, &bytes);
+    web_request(sim_->http_base() + "/form/last", {.response_bytes = &bytes});
     return bytes;
   }
   // Presses the form's own button (the window's default form sends nowhere).
@@ -53,11 +47,8 @@ class FeedbackGroupTest : public WindowTest {
     return QTest::qWaitFor([this] { return !form_->waiting(); }, 10000);
   }
 
-  static SiteSimulator* sim_;
   std::unique_ptr<FeedbackForm> form_;
 };
-SiteSimulator* FeedbackGroupTest::sim_ = nullptr;
-
 TEST_F(FeedbackGroupTest, BoxesStartWithPlaceholdersThatAClickClears) {
   EXPECT_EQ(control<QLineEdit>("编辑框11")->text(),
             QString(21, QLatin1Char(' ')) + QStringLiteral("（QQ、微信、邮箱皆可）"));

@@ -15,7 +15,8 @@
 #include "app/app_fixture.h"
 #include "app/results/download_tool_tip.h"
 #include "app/results/result_actions.h"
-#include "support/sitesim_process.h"
+#include "support/named_process.h"
+#include "support/simulator_suite.h"
 #include "web/codec.h"
 #include "web/web_request.h"
 
@@ -25,15 +26,11 @@ namespace {
 const QString kExtracting = QStringLiteral("正在提取磁力链接中，请稍后...");
 const QString kFailed = QStringLiteral("链接提取失败请重试！");
 
-class MagnetWindowTest : public ::testing::Test {
+class MagnetWindowTest : public SimulatorSuite<> {
  protected:
   static void SetUpTestSuite() {
-    sim_ = new SiteSimulator();
+    SimulatorSuite::SetUpTestSuite();
     set_web_ca_file(sim_->ca_file());
-  }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
   }
   void SetUp() override {
     hooks_.message = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
@@ -52,14 +49,12 @@ class MagnetWindowTest : public ::testing::Test {
                            10000);
   }
 
-  static SiteSimulator* sim_;
   DesktopHooks hooks_;
   std::vector<ShownMessage> messages_;
   std::vector<QString> opened_;
   QString clipboard_;
   int tips_ = 0;
 };
-SiteSimulator* MagnetWindowTest::sim_ = nullptr;
 
 TEST_F(MagnetWindowTest, FormAndFoundLink) {
   MagnetWindow window(address("/e3/wiki/abc.html"), hooks_);
@@ -187,37 +182,6 @@ TEST_F(MagnetWindowTest, OpenTorrentTakesColumn5OfTheSelectedRow) {
   main_window.result_actions()->open_torrent();
   EXPECT_EQ(shown, QStringLiteral("magnet:?xt=urn:btih:0123"));
 }
-
-// A copy of sleep under `name`, running until the object goes away.
-class NamedProcess {
- public:
-  NamedProcess(const std::filesystem::path& folder, const std::string& name) {
-    path_ = folder / name;
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file("/bin/sleep", path_,
-                               std::filesystem::copy_options::overwrite_existing);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::execl(path_.c_str(), path_.c_str(), "30", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    for (int i = 0; i < 200; ++i) {
-      std::error_code error;
-      if (std::filesystem::read_symlink("/proc/" + std::to_string(pid_) + "/exe", error) == path_)
-        break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  ~NamedProcess() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-    std::filesystem::remove(path_);
-  }
-
- private:
-  std::filesystem::path path_;
-  pid_t pid_ = -1;
-};
 
 class DownloadToolTipTest : public ::testing::Test {
  protected:

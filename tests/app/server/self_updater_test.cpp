@@ -19,7 +19,7 @@
 #include "app/server/update_window.h"
 #include "app/server_fixture.h"
 #include "server/download_texts.h"
-#include "support/sitesim_process.h"
+#include "support/simulator_suite.h"
 #include "web/codec.h"
 
 namespace trovix::testing {
@@ -34,13 +34,8 @@ std::string file_text(const fs::path& path) {
   return text.str();
 }
 
-class SelfUpdaterTest : public ::testing::Test {
+class SelfUpdaterTest : public testing::SimulatorSuite<> {
  protected:
-  static void SetUpTestSuite() { sim_ = new SiteSimulator(); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("trovix self update " + std::to_string(::getpid()));
     fs::remove_all(folder_);
@@ -76,7 +71,6 @@ class SelfUpdaterTest : public ::testing::Test {
         [this] { return ended_ || updater_->state() == SelfUpdater::State::kStopped; }, ms);
   }
 
-  static SiteSimulator* sim_;
   fs::path folder_;
   QProgressBar bar_;
   QLabel size_{QStringLiteral("文件尺寸")};
@@ -89,8 +83,6 @@ class SelfUpdaterTest : public ::testing::Test {
   QString history_;
   bool ended_ = false;
 };
-SiteSimulator* SelfUpdaterTest::sim_ = nullptr;
-
 TEST_F(SelfUpdaterTest, CompleteDownloadReplacesTheProgramAndEndsIt) {
   make("").start();
   EXPECT_FALSE(button_.isEnabled());
