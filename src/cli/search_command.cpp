@@ -183,7 +183,7 @@ int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream
   if (keyword.empty() || gbk_to_utf8(keyword) != *arguments.keyword)
     return bad_arguments(err, "the keyword holds characters that GBK cannot represent");
   // The keyword box's placeholder is no keyword; say so before any log line.
-  if (keyword == gbk("（请输入关键词）")) return bad_arguments(err, "请先输入搜索内容！");
+  if (keyword == gbk(kKeywordPlaceholder)) return bad_arguments(err, "请先输入搜索内容！");
 
   std::optional<ServiceAddresses> services = load_command_services(arguments.services, err);
   if (!services) return 2;

@@ -211,7 +211,7 @@ const ServiceAddresses& SearchController::addresses() const { return impl_->addr
 SearchCommandResult search_command(SearchController& controller, ResultsList& list, SearchLog& log,
                                    const SearchCommandUi& ui) {
   static const std::string connecting_line = gbk("<<<连接服务器中，请稍后...\r\n");
-  static const std::string placeholder = gbk("（请输入关键词）");
+  static const std::string placeholder = gbk(kKeywordPlaceholder);
 
   // Each search has its own stop token; ending the old search replaces
   // clearing a shared flag, and keeps its late writes out of what follows.

@@ -57,6 +57,8 @@ class SearchController {
 // previous search, count the columns, reset the log, empty the list, check the keyword, delete the
 // columns from the last, disable Search, pick the engine, start it.
 enum class SearchCommandResult { started, keyword_missing, no_engine };
+// The keyword box's text until the user types (UTF-8): it is no keyword.
+inline constexpr std::string_view kKeywordPlaceholder = "（请输入关键词）";
 // A checked_engine value that picks the built-in test engine (engine number
 // 0), which the window offers no radio button for.
 inline constexpr int kTestEngineChoice = -1;

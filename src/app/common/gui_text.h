@@ -10,5 +10,9 @@ namespace trovix {
 
 QString from_gbk(std::string_view gbk);
 std::string to_gbk(const QString& text);
+// A UTF-8 text of the core (a caption or a marker written once there).
+inline QString from_utf8(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 }  // namespace trovix

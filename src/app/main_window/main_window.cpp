@@ -26,7 +26,7 @@ namespace trovix {
 
 namespace {
 
-const QString kPlaceholder = QStringLiteral("（请输入关键词）");
+const QString kPlaceholder = from_utf8(kKeywordPlaceholder);
 const QString kMessageTitle = QStringLiteral("信息：");
 
 }  // namespace

@@ -11,9 +11,11 @@
 
 #include "app/common/click_label.h"
 #include "app/common/form.h"
+#include "app/common/gui_text.h"
 #include "app/common/pictures.h"
 #include "app/common/tab_control.h"
 #include "search/engine_table.h"
+#include "search/search_controller.h"
 
 namespace trovix {
 
@@ -45,7 +47,7 @@ void build_search_page(QWidget* tab_page, WorkPage& work) {
 
   place<QLabel>(group, u"透明标签5", {8, 10, 104, 25}, QStringLiteral("请输入检索关键词："));
   work.keyword_box =
-      place<QLineEdit>(group, u"编辑框2", {25, 41, 168, 36}, QStringLiteral("（请输入关键词）"));
+      place<QLineEdit>(group, u"编辑框2", {25, 41, 168, 36}, from_utf8(kKeywordPlaceholder));
   work.usage_note =
       place<ClickLabel>(group, u"透明标签4", {125, 11, 48, 24}, QStringLiteral("使用说明"));
   work.usage_note->setCursor(Qt::PointingHandCursor);
