@@ -45,4 +45,29 @@ class ServerWindowTest : public testing::SimulatorSuite<WindowTest> {
   std::vector<Sound> sounds_;
 };
 
+// A server-window test that opens the update window over its main window.
+class UpdateWindowFixture : public ServerWindowTest {
+ protected:
+  // Opens the update window on `info_path` and waits for the check to end.
+  UpdateWindow& open(std::string_view info_path, std::string_view connectivity = "/connectivity") {
+    update_.reset();  // a child of the main window that make_window replaces
+    make_window(info_path, connectivity);
+    values_ = std::make_shared<ServerValues>();
+    update_ = std::make_unique<UpdateWindow>(values_, window_->addresses(), update_host());
+    update_->set_popup_opener([this](const PopupParameters& p) { popups_.push_back(p); });
+    update_->start();
+    EXPECT_TRUE(wait_until([this] { return update_->state() != UpdateWindow::State::checking; }));
+    return *update_;
+  }
+
+  void TearDown() override {
+    update_.reset();
+    ServerWindowTest::TearDown();
+  }
+
+  std::shared_ptr<ServerValues> values_;
+  std::unique_ptr<UpdateWindow> update_;
+  std::vector<PopupParameters> popups_;
+};
+
 }  // namespace trovix::testing

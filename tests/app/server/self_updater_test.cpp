@@ -194,24 +194,13 @@ TEST_F(SelfUpdaterTest, ProgressIsShownWhileTheTransferRuns) {
 // The self-update plugged into the update window: "立即更新" on an offered
 // update downloads into the program's folder with the window's own progress
 // area and history box, and a folder that cannot be written is refused.
-class SelfUpdateWiringTest : public ServerWindowTest {
+class SelfUpdateWiringTest : public UpdateWindowFixture {
  protected:
   UpdateWindow& open_offer() {
-    make_window("/qnvt/qnvt.html?version=1.2.0");
-    values_ = std::make_shared<ServerValues>();
-    update_ = std::make_unique<UpdateWindow>(values_, window_->addresses(), update_host());
-    update_->set_popup_opener([](const PopupParameters&) {});
-    update_->start();
-    EXPECT_TRUE(
-        wait_until([this] { return update_->state() == UpdateWindow::State::update_available; }));
-    return *update_;
+    UpdateWindow& update = open("/qnvt/qnvt.html?version=1.2.0");
+    EXPECT_EQ(update.state(), UpdateWindow::State::update_available);
+    return update;
   }
-  void TearDown() override {
-    update_.reset();
-    ServerWindowTest::TearDown();
-  }
-  std::shared_ptr<ServerValues> values_;
-  std::unique_ptr<UpdateWindow> update_;
 };
 
 TEST_F(SelfUpdateWiringTest, UpdateButtonDownloadsAndReplacesTheProgram) {
