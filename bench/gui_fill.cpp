@@ -24,7 +24,6 @@
 
 #include "app/main_window/main_window.h"
 #include "app/main_window/results_view.h"
-#include "cli/cli.h"
 #include "support/sitesim_process.h"
 #include "web/codec.h"
 #include "web/web_request.h"
@@ -114,7 +113,8 @@ Figures run_once(trovix::MainWindow& window, int rows, WriteStyle style) {
 Figures run_engine1(trovix::MainWindow& window) {
   return measure(
       [&] {
-        window.controller().start(1, {[] { return std::string("t5000"); }, [] {}});
+        window.controller().start(
+            1, {.keyword = [] { return std::string("t5000"); }, .enable_search_button = [] {}});
       },
       [&] { return !window.controller().running(); });
 }

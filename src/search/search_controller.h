@@ -21,11 +21,11 @@ namespace trovix {
 // the search's guard is held, so it must not wait for the UI thread (post to
 // it instead): supersede() on the UI thread takes the same guard.
 struct SearchHooks {
-  std::function<std::string()> keyword;        // reads the keyword box (GBK)
-  std::function<void()> enable_search_button;  // may be called from any thread
+  std::function<std::string()> keyword{};        // reads the keyword box (GBK)
+  std::function<void()> enable_search_button{};  // may be called from any thread
   // Told of every request the search makes, on the thread that made it
   // (the command line's --verbose); may be empty.
-  RequestObserver request_observer;
+  RequestObserver request_observer{};
 };
 
 class SearchController {
