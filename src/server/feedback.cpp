@@ -52,9 +52,9 @@ FeedbackOutcome submit_feedback(const FeedbackService& service, std::string_view
   std::string cookies;
   web_request(service.address + std::string(kFormPagePath),
               {.returned_cookies = &cookies, .timeout_seconds = service.timeout_seconds});
-  // Blanks and line breaks alone are no suggestion either.
-  if (content.find_first_not_of(" \t\r\n") == std::string_view::npos ||
-      content == content_placeholder())
+  // Blanks alone (ASCII or full-width, as the text operations trim them) are
+  // no suggestion; tabs and line breaks are text.
+  if (trim_text(content).empty() || content == content_placeholder())
     return FeedbackOutcome::kEmptyData;
   const std::string body =
       feedback_body(feedback_document_utf8(service.access_token, content, contact));

@@ -74,13 +74,27 @@ class FeedbackFlow : public testing::SimulatorSuite<> {
 };
 TEST_F(FeedbackFlow, EmptyContentFetchesTheFormPageAndPostsNothing) {
   int pages = std::stoi(line(record(), "PAGES"));
-  const int posts = std::stoi(line(record(), "POSTS"));
-  for (const std::string& content :
-       {content_placeholder(), std::string(), std::string("   "), std::string(" \r\n\t ")}) {
-    EXPECT_EQ(submit_feedback(service(), content, contact_placeholder()),
-              FeedbackOutcome::kEmptyData);
+  int posts = std::stoi(line(record(), "POSTS"));
+  // Empty means nothing but the blanks the text operations trim: the ASCII
+  // space and the full-width space. A tab or a line break is content.
+  const struct {
+    std::string content;
+    bool posted;
+  } cases[] = {{content_placeholder(), false},
+               {"", false},
+               {"   ", false},
+               {gbk("　 　"), false},
+               {"\t", true},
+               {"\r\n", true},
+               {" \r\n\t ", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    EXPECT_EQ(
+        submit_feedback(service(), c.content, contact_placeholder()) == FeedbackOutcome::kEmptyData,
+        !c.posted);
     const std::string seen = record();
     EXPECT_EQ(line(seen, "PAGES"), std::to_string(++pages));
+    if (c.posted) ++posts;
     EXPECT_EQ(line(seen, "POSTS"), std::to_string(posts));
   }
 }

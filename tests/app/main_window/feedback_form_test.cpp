@@ -69,7 +69,7 @@ TEST_F(FeedbackGroupTest, BoxesStartWithPlaceholdersThatAClickClears) {
 }
 
 TEST_F(FeedbackGroupTest, UntouchedOrBlankContentShowsTheEmptyDataMessageAfterTheFormPage) {
-  for (const QString& text : {content()->toPlainText(), QStringLiteral("   \n  ")}) {
+  for (const QString& text : {content()->toPlainText(), QStringLiteral("  　  ")}) {
     messages_.clear();
     content()->setPlainText(text);
     const std::string before = record();
