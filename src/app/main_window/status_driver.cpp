@@ -5,12 +5,23 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include "app/common/click_label.h"
 #include "app/common/gui_text.h"
 #include "server/url_reader.h"
 
 namespace trovix {
+
+namespace {
+
+// The form's 1 ms period ran at its platform's timer resolution, about
+// 15.6 ms: the notice moved about 64 pixels a second, a readable speed. A
+// period the timer really keeps would race the text across the bar and spend a
+// core's tenth on it.
+constexpr int kNoticePeriodMs = 16;
+
+}  // namespace
 
 StatusDriver::StatusDriver(Parts parts, std::shared_ptr<const ServerValues> values, QObject* parent)
     : QObject(parent),
@@ -24,12 +35,16 @@ StatusDriver::StatusDriver(Parts parts, std::shared_ptr<const ServerValues> valu
   run_time_timer_->setObjectName(QStringLiteral("时钟1"));
   connect(run_time_timer_, &QTimer::timeout, this, &StatusDriver::run_time_tick);
   run_time_timer_->start(1000);
-  // The form's period of 1 ms is below what the timer resolves, so the notice
-  // moves as fast as the platform's timer ticks.
+  // The notice moves only while someone can see it: the timer waits while
+  // the window is hidden (the tray included) or minimised.
   notice_timer_ = new QTimer(this);
   notice_timer_->setObjectName(QStringLiteral("时钟2"));
+  notice_timer_->setTimerType(Qt::PreciseTimer);
+  notice_timer_->setInterval(kNoticePeriodMs);
   connect(notice_timer_, &QTimer::timeout, this, &StatusDriver::notice_tick);
-  notice_timer_->start(1);
+  window_ = parts_.notice.bar->window();
+  window_->installEventFilter(this);
+  follow_window();
 
   const NoticeBar& notice = parts_.notice;
   connect(notice.label, &ClickLabel::pressed, this,
@@ -65,7 +80,28 @@ void StatusDriver::fill_usage_panel() {
              });
 }
 
+void StatusDriver::follow_window() {
+  const bool seen = window_->isVisible() && !window_->isMinimized();
+  if (!seen) {
+    notice_timer_->stop();
+  } else if (!notice_timer_->isActive()) {
+    notice_timer_->start();
+  }
+}
+
 bool StatusDriver::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_) {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::WindowStateChange:
+        follow_window();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
   if (watched == parts_.notice.bar && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     parts_.hooks->open_address(from_gbk(values_->notice_link));

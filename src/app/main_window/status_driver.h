@@ -15,6 +15,7 @@
 #include "server/status_texts.h"
 
 class QTimer;
+class QWidget;
 
 namespace trovix {
 
@@ -30,7 +31,9 @@ class StatusDriver : public QObject {
     const DesktopHooks* hooks = nullptr;  // the notice's link opens through these
   };
 
-  // Both timers run from here on, also while the update window is open.
+  // The run-time timer runs from here on, also while the update window is
+  // open; the notice timer runs while the bars' window is shown and not
+  // minimised.
   StatusDriver(Parts parts, std::shared_ptr<const ServerValues> values, QObject* parent = nullptr);
   ~StatusDriver() override;
 
@@ -53,11 +56,13 @@ class StatusDriver : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void follow_window();
   Parts parts_;
   std::shared_ptr<const ServerValues> values_;
   Uptime uptime_;
   QTimer* run_time_timer_ = nullptr;
   QTimer* notice_timer_ = nullptr;
+  QWidget* window_ = nullptr;  // the bars' window, which the notice timer follows
   BackgroundJob job_{this};
 };
 

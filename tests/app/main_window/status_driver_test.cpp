@@ -39,11 +39,30 @@ TEST_F(StatusDriverTest, TimersRunFromTheStartAndTheRunTimeTicks) {
   StatusDriver& driver = make_driver();
   EXPECT_TRUE(driver.run_time_timer()->isActive());
   EXPECT_EQ(driver.run_time_timer()->interval(), 1000);
-  EXPECT_TRUE(driver.notice_timer()->isActive());
-  EXPECT_EQ(driver.notice_timer()->interval(), 1);
   EXPECT_EQ(panel(0)->text(), QStringLiteral("运行状态"));
   driver.run_time_tick();
   EXPECT_EQ(panel(0)->text(), QStringLiteral("系统已运行：00:00:01"));
+}
+
+// About 64 pixels a second, and only while the window can be seen.
+TEST_F(StatusDriverTest, TheNoticeMovesAPixelEvery16MsWhileTheWindowIsSeen) {
+  StatusDriver& driver = make_driver();
+  QTimer* timer = driver.notice_timer();
+  EXPECT_EQ(timer->interval(), 16);
+  EXPECT_FALSE(timer->isActive()) << "the window is not shown yet";
+  window_->show();
+  EXPECT_TRUE(timer->isActive());
+  window_->setWindowState(Qt::WindowMinimized);
+  EXPECT_FALSE(timer->isActive());
+  window_->setWindowState(Qt::WindowNoState);
+  EXPECT_TRUE(timer->isActive());
+  window_->hide();
+  EXPECT_FALSE(timer->isActive());
+  EXPECT_TRUE(driver.run_time_timer()->isActive()) << "the run time counts on";
+  window_->show();
+  QLabel* label = window_->notice_bar().label;
+  const int start = label->x();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return label->x() <= start - 3; }, 2000));
 }
 
 TEST_F(StatusDriverTest, TheNoticeTakesTheServerLineAndWrapsAtTheBar) {
