@@ -26,11 +26,11 @@ void check_count(std::string_view page, const trovix::SearchCount& count) {
   FUZZ_CHECK(piece_of(page, count.count_text));
 }
 
-// A full page of rows: the engine's rows per page, each with every column
-// past the number.
+// The page's hits: at most the engine's rows per page, each with every
+// column past the number.
 void check_rows(int engine, const trovix::PageRows& rows) {
   const trovix::GbkEngineRow& row = trovix::gbk_engine_row(engine);
-  FUZZ_CHECK(static_cast<int>(rows.size()) == row.rows_per_page);
+  FUZZ_CHECK(static_cast<int>(rows.size()) <= row.rows_per_page);
   for (const auto& cells : rows) FUZZ_CHECK(cells.size() + 1 == row.columns.size());
 }
 

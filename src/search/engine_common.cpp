@@ -67,9 +67,10 @@ void insert_engine_columns(ResultsList& results, int engine_number) {
     results.insert_column(static_cast<int>(i), set.columns[i].title, set.columns[i].width);
 }
 
-int page_count_of(std::string_view count_text, double rows_per_page, double extra) {
-  const double pages = std::trunc(static_cast<double>(to_int(count_text)) / rows_per_page + extra);
-  return static_cast<int>(pages);
+int page_count_of(std::string_view count_text, int rows_per_page) {
+  const long long count = to_int(count_text);
+  if (count <= 0 || rows_per_page < 1) return 0;
+  return static_cast<int>((count + rows_per_page - 1) / rows_per_page);
 }
 
 int RowWriter::add_row(const std::vector<std::string>& cells) {
@@ -80,25 +81,9 @@ int RowWriter::add_row(const std::vector<std::string>& cells) {
   return results_.append_row(row);
 }
 
-bool RowWriter::add_page(int rows,
-                         const std::function<std::vector<std::string>(int match)>& cells_of_match,
-                         EmptyTitle empty_title) {
-  for (int j = 1; j <= rows; ++j) {
-    const std::vector<std::string> cells = cells_of_match(j);
-    add_row(cells);
-    if (empty_title == EmptyTitle::stop && (cells.empty() || cells.front().empty())) return false;
-  }
-  return true;
-}
-
-bool RowWriter::add_page(const PageRows& rows, int count, EmptyTitle empty_title) {
-  return add_page(
-      count,
-      [&rows](int j) {
-        const auto index = static_cast<std::size_t>(j - 1);
-        return index < rows.size() ? rows[index] : std::vector<std::string>{};
-      },
-      empty_title);
+int RowWriter::add_hits(const PageRows& hits) {
+  for (const std::vector<std::string>& cells : hits) add_row(cells);
+  return static_cast<int>(hits.size());
 }
 
 int parallel_requests(const SearchContext& context) {

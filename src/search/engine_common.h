@@ -3,7 +3,6 @@
 // pages, the page count rule and the log lines more than one engine writes.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +37,9 @@ const GbkEngineRow& gbk_engine_row(int engine_number);
 // the previous engine's columns before the engine starts.
 void insert_engine_columns(ResultsList& results, int engine_number);
 
-// Page count from a count text as a result page writes it: to_int(count) /
-// rows_per_page + extra, computed in double precision and cut toward zero.
-int page_count_of(std::string_view count_text, double rows_per_page, double extra);
+// The result pages a count covers: to_int(count_text) / rows_per_page rounded
+// up, so a short last page counts; 0 for a count of 0 or below.
+int page_count_of(std::string_view count_text, int rows_per_page);
 
 // Requests the search may have in flight at once: the services file's
 // parallel_requests, held to 1 … kMaxParallelRequests.
@@ -56,21 +55,10 @@ class RowWriter {
   // into columns 1, 2, … Returns the new row's index.
   int add_row(const std::vector<std::string>& cells);
 
-  enum class EmptyTitle {
-    keep_going,  // every row of the page is added whatever it holds
-    stop,        // the first row whose title (cells[0]) is empty ends the page
-  };
-
-  // Adds a full page of `rows` rows; `cells_of_match(j)` gives the cells of
-  // columns 1, 2, … for match j (1-based), empty texts past the last match.
-  // With EmptyTitle::stop the row with the empty title is still added (with
-  // all its cells) and the call returns false; true otherwise.
-  bool add_page(int rows, const std::function<std::vector<std::string>(int match)>& cells_of_match,
-                EmptyTitle empty_title = EmptyTitle::keep_going);
-
-  // add_page over rows read ahead: row j's cells are rows[j - 1] (empty
-  // texts past the end).
-  bool add_page(const PageRows& rows, int count, EmptyTitle empty_title = EmptyTitle::keep_going);
+  // Adds one row per hit of a page, in page order; a page with fewer hits
+  // than a full page adds fewer rows, never a row without a hit. Returns the
+  // rows added.
+  int add_hits(const PageRows& hits);
 
   int next_number() const { return next_number_; }
 

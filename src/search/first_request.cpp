@@ -11,6 +11,7 @@ bool site_failed(std::string_view status) {
 
 FirstExchange first_page_exchange(const std::string& url, Method method, int timeout_seconds) {
   FirstExchange exchange;
+  exchange.address = url;
   exchange.page = web_request(
       url, {.method = method, .timeout_seconds = timeout_seconds, .status_text = &exchange.status});
   exchange.answered = !site_failed(exchange.status);

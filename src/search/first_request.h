@@ -14,6 +14,7 @@ namespace trovix {
 
 struct FirstExchange {
   std::string page{};      // the first page's body (engine 1: the page the form led to)
+  std::string address{};   // the address `page` was fetched from
   std::string redirect{};  // engine 1: the form's redirect address; empty otherwise
   std::string status{};    // the status text of the exchange that decided
   bool answered = false;   // false: no connection, time-out, too many redirects or a 5xx

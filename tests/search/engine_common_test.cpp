@@ -101,42 +101,43 @@ TEST(EngineTable, EveryRowNamesItsOwnRoutines) {
   }
 }
 
-TEST(RowWriter, NumbersRowsAcrossPagesAndStopsAtAnEmptyTitleIfAsked) {
+TEST(RowWriter, AddsOneNumberedRowPerHitAcrossPages) {
   MemoryResultsList list;
   insert_engine_columns(list, 3);
   RowWriter rows(list);
-  // A page with fewer matches still adds every row; past the last match the
-  // cells are empty and the row shows only its number.
-  auto two_hits = [](int j) -> std::vector<std::string> {
-    if (j > 2) return {"", "", "", "", "site"};
-    return {"title" + std::to_string(j), "t", "s", "h", "site/wiki"};
-  };
-  EXPECT_TRUE(rows.add_page(10, two_hits));
-  ASSERT_EQ(list.row_count(), 10);
-  EXPECT_EQ(list.cell_text(9, 0), "10");
-  EXPECT_EQ(list.cell_text(9, 1), "");
-  // The next page goes on counting; the row without a title is kept, with all
-  // its cells, and ends the page.
-  EXPECT_FALSE(rows.add_page(10, two_hits, RowWriter::EmptyTitle::stop));
-  ASSERT_EQ(list.row_count(), 13);
+  const PageRows full(10, {"title", "t", "s", "h", "site/wiki"});
+  const PageRows short_page = {{"last1", "t", "s", "h", "site/wiki"},
+                               {"last2", "t", "s", "h", "site/wiki"}};
+  EXPECT_EQ(rows.add_hits(full), 10);
+  // A short page adds only its hits, and the numbers go on from the last page.
+  EXPECT_EQ(rows.add_hits(short_page), 2);
+  EXPECT_EQ(rows.add_hits({}), 0);
+  ASSERT_EQ(list.row_count(), 12);
   EXPECT_EQ(list.cell_text(10, 0), "11");
-  EXPECT_EQ(list.cell_text(11, 1), "title2");
-  EXPECT_EQ(list.cell_text(12, 0), "13");
-  EXPECT_EQ(list.cell_text(12, 5), "site");
-  EXPECT_EQ(rows.next_number(), 14);
+  EXPECT_EQ(list.cell_text(11, 0), "12");
+  EXPECT_EQ(list.cell_text(11, 1), "last2");
+  EXPECT_EQ(rows.next_number(), 13);
 }
 
-TEST(PageCount, DividesCutsTowardZeroAndReadsLeadingDigits) {
+TEST(PageCount, CoversAShortLastPageAndReadsLeadingDigits) {
   const struct {
     const char* count;
-    double per_page;
-    double extra;
+    int per_page;
     int pages;
-  } cases[] = {{"45", 20, 1, 3},  {"40", 20, 1, 3}, {"19", 20, 1, 1},  {"5000", 20, 1, 251},
-               {"39", 20, 0, 1},  {"19", 20, 0, 0}, {"25 ", 10, 1, 3}, {"", 10, 1, 1},
-               {"abc", 20, 0, 0}, {"7x", 10, 1, 1}};
-  for (const auto& c : cases)
-    EXPECT_EQ(page_count_of(c.count, c.per_page, c.extra), c.pages) << c.count;
+  } cases[] = {{"45", 20, 3},
+               {"40", 20, 2},
+               {"19", 20, 1},
+               {"39", 20, 2},
+               {"5000", 20, 250},
+               {"25 ", 10, 3},
+               {"9", 10, 1},
+               {"0", 20, 0},
+               {"", 10, 0},
+               {"abc", 20, 0},
+               {"7x", 10, 1},
+               {"-45", 20, 0},
+               {"2147483647", 10, 214748365}};
+  for (const auto& c : cases) EXPECT_EQ(page_count_of(c.count, c.per_page), c.pages) << c.count;
 }
 
 TEST(EngineLogLines, SharedTexts) {

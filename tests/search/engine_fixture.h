@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -17,6 +18,7 @@
 #include "search/results_list.h"
 #include "search/search_context.h"
 #include "search/service_addresses.h"
+#include "support/simulator_requests.h"
 #include "support/sitesim_process.h"
 #include "web/codec.h"
 #include "web/web_request.h"
@@ -28,6 +30,9 @@ struct EngineRun {
   std::string log;  // every text the engine appended, GBK
   int enables = 0;  // enable_search_button calls
   int keyword_reads = 0;
+  // The requests the simulator received during the run ("METHOD TARGET"),
+  // sorted: fetched ahead, they may arrive in any order.
+  std::vector<std::string> requests;
 
   int rows() const { return list.row_count(); }
   std::string cell(int row, int column) const { return list.cell_text(row, column); }
@@ -50,6 +55,7 @@ class EngineTest : public ::testing::Test {
   static std::unique_ptr<EngineRun> run(int engine, const std::string& keyword,
                                         const LogHook& hook = {}) {
     auto result = std::make_unique<EngineRun>();
+    take_requests(*sim_);
     std::stop_source pause;
     SearchContext context{
         [&] {
@@ -66,6 +72,8 @@ class EngineTest : public ::testing::Test {
         addresses_,
     };
     engine_entry(engine)(context);
+    result->requests = take_requests(*sim_);
+    std::sort(result->requests.begin(), result->requests.end());
     return result;
   }
 

@@ -34,13 +34,6 @@ class ParallelFetch : public EngineTest {
                 (vary ? "&vary=1" : ""));
   }
 
-  // The requests the simulator received since the last call, sorted.
-  static std::vector<std::string> take_requests() {
-    std::vector<std::string> lines = testing::take_requests(*sim_);
-    std::sort(lines.begin(), lines.end());
-    return lines;
-  }
-
   struct Outcome {
     std::unique_ptr<EngineRun> run;
     std::vector<std::string> requests;
@@ -49,10 +42,9 @@ class ParallelFetch : public EngineTest {
   static Outcome run_with(int parallel, int engine, const std::string& keyword,
                           const LogHook& hook = {}) {
     addresses_.parallel_requests = parallel;
-    take_requests();
     Outcome outcome;
     outcome.run = run(engine, keyword, hook);
-    outcome.requests = take_requests();
+    outcome.requests = outcome.run->requests;
     return outcome;
   }
 
@@ -82,12 +74,16 @@ struct Case {
 // run. Engine 4 may ask for up to three pages past its end page.
 TEST_F(ParallelFetch, RowsLogAndRequestsMatchTheOneAtATimeLoop) {
   const Case cases[] = {
-      {1, "t45"},      {1, "t19"},         {1, "k0"},      {1, "nomarker"},    {1, "fixture45"},
-      {1, "t5000"},    {1, "cutpage2x99"}, {2, "t45"},     {2, "t39"},         {2, "t100"},
-      {2, "k0"},       {2, "fixture60"},   {3, "t25"},     {3, "k30"},         {3, "fixture44"},
-      {3, "nopanel9"}, {4, "t23"},         {4, "t0"},      {4, "pnftitle25"},  {4, "fixture12"},
-      {5, "k3"},       {5, "k150"},        {5, "nolink3"}, {5, "deadhost3"},   {5, "nomarker"},
-      {6, "t25"},      {6, "t9"},          {6, "t45"},     {6, "overcount25"}, {6, "nolink21"},
+      {1, "t45"},         {1, "t19"},         {1, "t40"},         {1, "k0"},
+      {1, "nomarker"},    {1, "fixture45"},   {1, "t5000"},       {1, "cutpage2x99"},
+      {1, "overcount25"}, {1, "textcount25"}, {2, "t45"},         {2, "t19"},
+      {2, "t39"},         {2, "t40"},         {2, "t100"},        {2, "k0"},
+      {2, "fixture60"},   {2, "overcount25"}, {3, "t25"},         {3, "t40"},
+      {3, "k30"},         {3, "fixture44"},   {3, "nopanel9"},    {3, "textcount25"},
+      {4, "t23"},         {4, "t0"},          {4, "pnftitle25"},  {4, "fixture12"},
+      {4, "emptyend25"},  {5, "k3"},          {5, "k150"},        {5, "nolink3"},
+      {5, "deadhost3"},   {5, "nomarker"},    {6, "t25"},         {6, "t9"},
+      {6, "t40"},         {6, "t45"},         {6, "overcount25"}, {6, "nolink21"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.engine) + " " + c.keyword);
@@ -183,13 +179,11 @@ TEST_F(ParallelFetch, FetchingThreadsFollowTheSearchsCancelToken) {
     if (text == page_progress_line(4, 2)) cancel.request_stop();
   });
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
-  // Page 3 and every page not fetched before the cancel come back empty: bare
-  // rows up to the page limit.
-  ASSERT_EQ(run->rows(), 1000);
-  const std::vector<int> bare = bare_rows(*run);
-  EXPECT_GE(bare.size(), 950u);
-  ASSERT_FALSE(bare.empty());
-  EXPECT_EQ(bare.front(), 20);
+  // Page 3 comes back empty, which ends the search: the rows of pages 1 and 2
+  // stay, and no row stands in for the lost hits.
+  EXPECT_TRUE(run->log.ends_with(page_progress_line(4, 2) + pages_loaded_line(3))) << run->log;
+  EXPECT_EQ(run->rows(), 20);
+  EXPECT_TRUE(bare_rows(*run).empty());
 }
 
 // The search thread's request settings reach every fetching thread: the

@@ -93,12 +93,11 @@ TEST_F(SiteFailover, AllDeadEndsAsADeadSingleSiteAndNothingUnlistedIsTried) {
     use_list(engine,
              {shaped(engine, http + "/moved/down"), shaped(engine, http + "/moved/dead-redirect"),
               shaped(engine, "http://127.0.0.1:1")});
-    take_requests();
     const auto mirrored = run(engine, "a45");
     EXPECT_EQ(mirrored->log, alone->log);
     EXPECT_EQ(cells(*mirrored), cells(*alone));
     // Only the listed addresses were asked; the redirect's target is not ours.
-    for (const std::string& request : take_requests())
+    for (const std::string& request : mirrored->requests)
       EXPECT_NE(request.find("/moved/"), std::string::npos) << request;
   }
 }
@@ -107,9 +106,7 @@ TEST_F(SiteFailover, TheAddressThatAnsweredIsTriedFirstNextTime) {
   const std::string http = sim_->http_base();
   use_list(2, {shaped(2, http + "/moved/down"), saved_.engine_site(2)});
   run(2, "a5");
-  take_requests();
-  run(2, "a5");
-  const std::vector<std::string> requests = take_requests();
+  const std::vector<std::string> requests = run(2, "a5")->requests;
   ASSERT_FALSE(requests.empty());
   EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const std::string& r) {
     return r.find("/moved/") != std::string::npos;
@@ -117,15 +114,10 @@ TEST_F(SiteFailover, TheAddressThatAnsweredIsTriedFirstNextTime) {
 }
 
 TEST_F(SiteFailover, ASingleAddressMakesExactlyTheRequestsItMadeBefore) {
-  // Engine 3 reads the count from its first page, then loads page 1 again.
+  // Engine 3 reads the count from its first page and lists it as page 1.
   use_list(3, {saved_.engine_site(3)});
-  take_requests();
-  run(3, "a12");
-  std::vector<std::string> requests = take_requests();
-  std::sort(requests.begin(), requests.end());
-  EXPECT_EQ(requests,
-            (std::vector<std::string>{"GET /e3/search/a12/1-1.html", "GET /e3/search/a12/1-1.html",
-                                      "GET /e3/search/a12/2-1.html"}));
+  EXPECT_EQ(run(3, "a12")->requests, (std::vector<std::string>{"GET /e3/search/a12/1-1.html",
+                                                               "GET /e3/search/a12/2-1.html"}));
 }
 
 }  // namespace

@@ -17,6 +17,10 @@
 //   "slowpage3"  result page 3 answers 1.5 s late (behind the pages after it)
 //   "stallpage3" result page 3 answers 10 s late (a request that stalls)
 //   "hugepage2"  result page 2 alone carries 10 MB of extra markup
+//   "overcount"  (sites 1, 2, 3) the count says 100 hits more than the pages hold
+//   "textcount"  (sites 1, 2, 3) the count is written as a word, not a number
+//   "emptyend"   (site 4) past the last hit, empty result pages instead of
+//                "Page not found"
 #include <httplib.h>
 
 #include <algorithm>
@@ -46,6 +50,9 @@ struct Switches {
   bool slow_page3 = false;
   bool huge_page2 = false;
   bool stall_page3 = false;
+  bool over_count = false;
+  bool text_count = false;
+  bool empty_end = false;
 };
 
 Switches switches_of(std::string_view keyword) {
@@ -65,6 +72,9 @@ Switches switches_of(std::string_view keyword) {
   s.slow_page3 = has("slowpage3");
   s.huge_page2 = has("hugepage2");
   s.stall_page3 = has("stallpage3");
+  s.over_count = has("overcount");
+  s.text_count = has("textcount");
+  s.empty_end = has("emptyend");
   return s;
 }
 
@@ -81,6 +91,12 @@ PageRange page_range(int hits, int page, int per_page) {
   range.first = static_cast<int>(std::min<long long>(first, hits));
   range.last = static_cast<int>(std::min<long long>(first + per_page, hits));
   return range;
+}
+
+// The count a result page writes for `hits` hits.
+std::string count_text(int hits, const Switches& s) {
+  if (s.text_count) return "很多";
+  return std::to_string(s.over_count ? hits + 100 : hits);
 }
 
 constexpr std::string_view kBadGbk = "\x81\x20\xFF";
@@ -214,8 +230,8 @@ std::string site1_page(std::string_view sent_keyword, int page, const Switches& 
     out += "<div class=\"search-tips\">没有找到相关搜索结果，请尝试更换关键词重新搜索。</div>\n";
     return out + "</div>\n" + tail();
   }
-  out += "<div class=\"search-tips\">搜索到" + std::to_string(hits) + "个BT种子，显示前" +
-         std::to_string(hits) + "个，用时0.012秒。</div>\n<div class=\"search-list\">\n";
+  out += "<div class=\"search-tips\">搜索到" + count_text(hits, s) + "个BT种子，显示前" +
+         count_text(hits, s) + "个，用时0.012秒。</div>\n<div class=\"search-list\">\n";
   const PageRange range = page_range(hits, page, 20);
   for (int index = range.first; index < range.last; ++index) {
     const Hit hit = catalogue_hit(keyword, index);
@@ -315,7 +331,7 @@ std::string site2_page(std::string_view sent_keyword, int page, const Switches& 
            "”的资源，请换个关键词试试。</div>\n</main>\n";
     return out + tail();
   }
-  out += "<div class=\"total\">共找到" + std::to_string(hits) +
+  out += "<div class=\"total\">共找到" + count_text(hits, s) +
          "条结果, 用时0.012 秒</div>\n<div class=\"list\">\n";
   const PageRange range = page_range(hits, page, 20);
   for (int index = range.first; index < range.last; ++index) {
@@ -384,7 +400,7 @@ std::string site3_page(std::string_view keyword, int page, const Switches& s) {
   out += "<div class=\"header\">\n<a href=\"/\" class=\"logo\">BT Search</a>\n</div>\n";
   out += "<div class=\"main\">\n";
   if (s.no_marker) return out + "<p>Service temporarily unavailable.</p>\n</div>\n" + tail();
-  out += "<div class=\"search-statu\"><span>About " + std::to_string(hits) +
+  out += "<div class=\"search-statu\"><span>About " + count_text(hits, s) +
          " results in 12 milliseconds</span></div>\n<div class=\"search-list\">\n";
   const PageRange range = page_range(s.full_pages ? page * 10 : hits, page, 10);
   for (int index = range.first; index < range.last; ++index) {
@@ -514,7 +530,8 @@ void register_site4(httplib::Server& server) {
     const int page = std::atoi(req.matches[2].str().c_str());
     const Switches s = switches_of(keyword);
     const int hits = hit_count(keyword);
-    const bool past_end = !s.no_marker && static_cast<long long>(page - 1) * 10 >= hits;
+    const bool past_end =
+        !s.no_marker && !s.empty_end && static_cast<long long>(page - 1) * 10 >= hits;
     if (past_end)
       send_page(res, site4_not_found(), s, false, 404);
     else

@@ -56,7 +56,7 @@ SearchCount engine1_search_count(std::string_view first_page) {
   count.nothing_found = find_text(first_page, nothing_found) != -1;
   count.count_text = text_between(first_page, count_left, count_right);
   count.time_text = text_between(first_page, time_left, time_right) + seconds;
-  count.page_count = page_count_of(count.count_text, gbk_engine_row(kEngine).rows_per_page, 1.0);
+  count.page_count = page_count_of(count.count_text, gbk_engine_row(kEngine).rows_per_page);
   return count;
 }
 
@@ -64,7 +64,8 @@ PageRows engine1_page_rows(std::string_view page) {
   RegexMatcher matcher;
   matcher.match(engine1_result_pattern(), page);
   PageRows rows;
-  for (int j = 1; j <= gbk_engine_row(kEngine).rows_per_page; ++j)
+  const int hits = std::min(matcher.match_count(), gbk_engine_row(kEngine).rows_per_page);
+  for (int j = 1; j <= hits; ++j)
     rows.push_back({clean_title(matcher.submatch_text(j, 1)), matcher.submatch_text(j, 2),
                     matcher.submatch_text(j, 3), matcher.submatch_text(j, 6),
                     matcher.submatch_text(j, 7)});
@@ -89,6 +90,7 @@ FirstExchange engine1_first_exchange(const std::string& site, const std::string&
   exchange.redirect =
       replace_many(text_between(headers, "Location: ", "Server"), -1, 1, false, "\r\n", "");
   std::string page_status;
+  exchange.address = exchange.redirect;
   exchange.page = web_request(exchange.redirect,
                               {.timeout_seconds = timeout_seconds, .status_text = &page_status});
   // Without a redirect the form's own answer decides: the site answered, but
@@ -114,8 +116,6 @@ void run_engine1(SearchContext& context) {
 
   insert_engine_columns(context.results, kEngine);
   RowWriter rows(context.results);
-  const int rows_per_page = gbk_engine_row(kEngine).rows_per_page;
-  int page = 1;
 
   // The form posts the keyword and is redirected to the search's first
   // result page; the site's token is in that address.
@@ -138,31 +138,31 @@ void run_engine1(SearchContext& context) {
                      start_pages + count.time_text + "\r\n");
 
   // The pages the loop lists are known now: up to parallel_requests of them
-  // are fetched ahead of it, and the loop takes them in order.
+  // are fetched ahead of it, and the loop takes them in order. The page the
+  // form led to is page 1 and is listed from that answer.
   FetchPool pool(parallel_requests(context));
-  PagesAhead<PageRows> pages(
-      pool, pool.size(), std::min(page_count - 1, kPageLimit), [&](int number) {
-        return [address = site + "search/" + token + "/" + number_to_text(number) + "/1/0.html"] {
-          return engine1_page_rows(web_request(address));
-        };
-      });
-  for (int pass = 1; pass <= page_count; ++pass) {
-    // The last pass loads nothing: it only reports.
-    if (pass == page_count) {
-      context.append_log(all_pages_loaded_line(page));
-      break;
-    }
-    if (ended_by_pause(context, pages_loaded_line(page - 1))) return;
-    if (pass == kPageLimit + 1) {
+  PagesAhead<PageRows> pages(pool, pool.size(), std::min(page_count, kPageLimit),
+                             [&](int number) -> std::function<PageRows()> {
+                               const std::string address = site + "search/" + token + "/" +
+                                                           number_to_text(number) + "/1/0.html";
+                               if (address == opened.first.address)
+                                 return [&opened] { return engine1_page_rows(opened.first.page); };
+                               return [address] { return engine1_page_rows(web_request(address)); };
+                             });
+  int loaded = 0;
+  for (int page = 1; page <= page_count; ++page) {
+    if (ended_by_pause(context, pages_loaded_line(loaded))) return;
+    if (page == kPageLimit + 1) {
       context.append_log(limit_line);
-      break;
+      context.enable_search_button();
+      return;
     }
-    context.append_log(page_progress_line(kEngine, pass));
-    rows.add_page(pages.take(page), rows_per_page);
-    ++page;
+    context.append_log(page_progress_line(kEngine, page));
+    rows.add_hits(pages.take(page));
+    loaded = page;
   }
-  // Every ending of this engine gives the Search button back, including a
-  // count below zero that leaves the loop without a pass.
+  // A count of 0 (or one that is not a number) loads no page.
+  context.append_log(all_pages_loaded_line(loaded));
   context.enable_search_button();
 }
 

@@ -1,5 +1,7 @@
 // 种子引擎2: a torrent index that takes the keyword and the page number in the
 // query string.
+#include <algorithm>
+
 #include "search/engine_common.h"
 #include "search/engine_pages.h"
 #include "search/engines/engines.h"
@@ -55,7 +57,7 @@ SearchCount engine2_search_count(std::string_view first_page) {
   count.count_text = text_between(first_page, count_left, count_right);
   count.time_text =
       replace_many(text_between(first_page, count_right, time_right), -1, 1, false, " ", "");
-  count.page_count = page_count_of(count.count_text, gbk_engine_row(kEngine).rows_per_page, 0.0);
+  count.page_count = page_count_of(count.count_text, gbk_engine_row(kEngine).rows_per_page);
   return count;
 }
 
@@ -63,7 +65,8 @@ PageRows engine2_page_rows(std::string_view page) {
   RegexMatcher matcher;
   matcher.match(engine2_result_pattern(), page);
   PageRows rows;
-  for (int j = 1; j <= gbk_engine_row(kEngine).rows_per_page; ++j)
+  const int hits = std::min(matcher.match_count(), gbk_engine_row(kEngine).rows_per_page);
+  for (int j = 1; j <= hits; ++j)
     rows.push_back({clean_title(matcher.submatch_text(j, 1)), matcher.submatch_text(j, 2),
                     matcher.submatch_text(j, 3), matcher.submatch_text(j, 5)});
   return rows;
@@ -92,9 +95,6 @@ void run_engine2(SearchContext& context) {
   RowWriter rows(context.results);
   const OpenedSite opened = open_engine_site(context, kEngine);
   const std::string& site = opened.site;
-  const int rows_per_page = gbk_engine_row(kEngine).rows_per_page;
-  int page = 1;
-
   // The keyword box is read again for every page (when the page is queued):
   // a keyword changed during the search changes the later requests.
   auto page_address = [&](int number) {
@@ -117,24 +117,27 @@ void run_engine2(SearchContext& context) {
                      start_pages + count.time_text + start_tail);
 
   // The pages the loop lists are known now: up to parallel_requests of them
-  // are fetched ahead of it, and the loop takes them in order.
+  // are fetched ahead of it, and the loop takes them in order. Page 1 is
+  // listed from the first answer when the keyword box still asks for it.
   FetchPool pool(parallel_requests(context));
-  PagesAhead<PageRows> pages(pool, pool.size(), page_count - 1, [&](int number) {
-    return [address = page_address(number)] { return engine2_page_rows(web_request(address)); };
-  });
-  // A page count of 0 gives no pass at all: nothing more is written.
-  for (int pass = 1; pass <= page_count; ++pass) {
-    if (pass == page_count) {
-      context.append_log(all_pages_loaded_line(page));
-      context.enable_search_button();
-      return;
-    }
-    if (ended_by_pause(context, pages_loaded_line(page - 1))) return;
+  PagesAhead<PageRows> pages(pool, pool.size(), page_count,
+                             [&](int number) -> std::function<PageRows()> {
+                               const std::string address = page_address(number);
+                               if (address == opened.first.address)
+                                 return [&opened] { return engine2_page_rows(opened.first.page); };
+                               return [address] { return engine2_page_rows(web_request(address)); };
+                             });
+  int loaded = 0;
+  for (int page = 1; page <= page_count; ++page) {
+    if (ended_by_pause(context, pages_loaded_line(loaded))) return;
     const PageRows page_rows = pages.take(page);
-    context.append_log(page_progress_line(kEngine, pass));
-    rows.add_page(page_rows, rows_per_page);
-    ++page;
+    context.append_log(page_progress_line(kEngine, page));
+    rows.add_hits(page_rows);
+    loaded = page;
   }
+  // A count of 0 (or one that is not a number) loads no page.
+  context.append_log(all_pages_loaded_line(loaded));
+  context.enable_search_button();
 }
 
 }  // namespace trovix

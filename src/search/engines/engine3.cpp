@@ -1,5 +1,7 @@
 // 种子引擎3: a torrent index whose result pages write each title with a small
 // script and link every hit to a detail page (read later for its magnet link).
+#include <algorithm>
+
 #include "search/engine_common.h"
 #include "search/engine_pages.h"
 #include "search/engines/engines.h"
@@ -66,21 +68,27 @@ SearchCount engine3_search_count(std::string_view first_page) {
   SearchCount count;
   count.count_text = text_between(first_page, "<span>About ", "results in ");
   count.time_text = text_between(first_page, "results in ", "milliseconds");
-  count.page_count = page_count_of(count.count_text, gbk_engine_row(kEngine).rows_per_page, 1.0);
+  // Page 1 is loaded even when the count cannot be read.
+  count.page_count =
+      std::max(1, page_count_of(count.count_text, gbk_engine_row(kEngine).rows_per_page));
   return count;
 }
 
-// The two match lists are paired by index only.
+// The two match lists are paired by index only. A link without a title
+// means the site has nothing more: the page's hits end before it.
 PageRows engine3_page_rows(std::string_view page, std::string_view site) {
   RegexMatcher links;
   RegexMatcher facts;
   links.match(engine3_link_pattern(), page);
   facts.match(engine3_facts_pattern(), page);
   PageRows rows;
-  for (int j = 1; j <= gbk_engine_row(kEngine).rows_per_page; ++j)
-    rows.push_back({decode_title(links.submatch_text(j, 2)), facts.submatch_text(j, 2),
-                    facts.submatch_text(j, 3), facts.submatch_text(j, 4),
-                    std::string(site) + links.submatch_text(j, 1)});
+  const int hits = std::min(links.match_count(), gbk_engine_row(kEngine).rows_per_page);
+  for (int j = 1; j <= hits; ++j) {
+    std::string title = decode_title(links.submatch_text(j, 2));
+    if (title.empty()) break;
+    rows.push_back({std::move(title), facts.submatch_text(j, 2), facts.submatch_text(j, 3),
+                    facts.submatch_text(j, 4), std::string(site) + links.submatch_text(j, 1)});
+  }
   return rows;
 }
 
@@ -106,7 +114,6 @@ void run_engine3(SearchContext& context) {
   const OpenedSite opened = open_engine_site(context, kEngine);
   const std::string& site = opened.site;
   const int rows_per_page = gbk_engine_row(kEngine).rows_per_page;
-  int page = 1;
 
   // The keyword goes into the path as typed; the request routine makes the
   // address safe to send.
@@ -115,28 +122,27 @@ void run_engine3(SearchContext& context) {
   context.append_log(start_head + count.count_text + start_results + number_to_text(page_count) +
                      start_pages + count.time_text + "\r\n");
 
-  // Every pass loads a page, the last one included; the first result page is
-  // loaded again as page 1.
-  // Up to parallel_requests pages are fetched ahead of the loop, the keyword
-  // box read for each as it is queued. Pages queued past one that ends the
-  // list unexpectedly are abandoned with the search.
+  // Every page the count covers is loaded; the first result page is listed
+  // from the first answer. Up to parallel_requests pages are fetched ahead
+  // of the loop, the keyword box read for each as it is queued. Pages queued
+  // past one that ends the list early are abandoned with the search.
   FetchPool pool(parallel_requests(context));
-  PagesAhead<PageRows> pages(pool, pool.size(), page_count, [&](int number) {
-    return
-        [address = site + "/search/" + context.keyword() + "/" + number_to_text(number) + "-1.html",
-         &site] { return engine3_page_rows(web_request(address), site); };
-  });
-  for (int pass = 1; pass <= page_count; ++pass) {
+  PagesAhead<PageRows> pages(
+      pool, pool.size(), page_count, [&](int number) -> std::function<PageRows()> {
+        const std::string address =
+            site + "/search/" + context.keyword() + "/" + number_to_text(number) + "-1.html";
+        if (address == opened.first.address)
+          return [&opened, &site] { return engine3_page_rows(opened.first.page, site); };
+        return [address, &site] { return engine3_page_rows(web_request(address), site); };
+      });
+  for (int page = 1; page <= page_count; ++page) {
     if (ended_by_pause(context, stop_line)) return;
-    const bool page_full =
-        rows.add_page(pages.take(page), rows_per_page, RowWriter::EmptyTitle::stop);
-    if (!page_full) {
-      // A row without a title means the site has nothing more.
+    if (rows.add_hits(pages.take(page)) < rows_per_page) {
+      // A page with fewer hits than a full page is the site's last.
       context.append_log(done_line);
       return;
     }
-    context.append_log(page_progress_line(kEngine, pass));
-    ++page;
+    context.append_log(page_progress_line(kEngine, page));
   }
 }
 

@@ -1,5 +1,7 @@
 // 种子引擎4: a torrent index paged by keyword and page number, sorted by
 // creation time; it has no count and ends with a "Page not found" page.
+#include <algorithm>
+
 #include "search/engine_common.h"
 #include "search/engine_pages.h"
 #include "search/engines/engines.h"
@@ -53,7 +55,9 @@ Engine4Page engine4_page(std::string_view page) {
   // The two match lists are paired by index only; the title keeps whatever
   // opening markup it has, only closing tags go (in any letter case).
   Engine4Page result;
-  for (int j = 1; j <= gbk_engine_row(kEngine).rows_per_page; ++j)
+  const int hits = std::min(std::max(facts.match_count(), titles.match_count()),
+                            gbk_engine_row(kEngine).rows_per_page);
+  for (int j = 1; j <= hits; ++j)
     result.rows.push_back({replace_many(titles.submatch_text(j, 1), -1, 1, false, "</span>", ""),
                            facts.submatch_text(j, 1), facts.submatch_text(j, 2),
                            facts.submatch_text(j, 3), facts.submatch_text(j, 4)});
@@ -82,7 +86,6 @@ void run_engine4(SearchContext& context) {
   // engine's addresses; the other pages go to the address that answered.
   const OpenedSite opened = open_engine_site(context, kEngine);
   const std::string& site = opened.site;
-  const int rows_per_page = gbk_engine_row(kEngine).rows_per_page;
   int page = 1;
 
   context.append_log(start_line);
@@ -104,12 +107,13 @@ void run_engine4(SearchContext& context) {
   for (int pass = 1; pass <= kPageLimit; ++pass) {
     if (ended_by_pause(context, pages_loaded_line(page - 1))) return;
     const Engine4Page result = pages.take(page);
-    // The line counts the missing page too.
-    if (result.not_found) {
+    // The site's end page, or a page without a hit, ends the search; the
+    // line counts that page too.
+    if (result.not_found || result.rows.empty()) {
       context.append_log(pages_loaded_line(page));
       return;
     }
-    rows.add_page(result.rows, rows_per_page);
+    rows.add_hits(result.rows);
     context.append_log(page_progress_line(kEngine, pass));
     ++page;
   }

@@ -125,8 +125,7 @@ void run_engine5(SearchContext& context) {
     }
     ++page;
     if (!full) {
-      // The row of the empty title keeps only its number.
-      rows.add_row({std::string()});
+      // A page with fewer hits than a full page is the site's last.
       context.append_log(done_line);
       return;
     }

@@ -1,6 +1,7 @@
 // 网盘引擎2: a cloud-disk share index over HTTPS. The first result page gives
 // the hit count; each hit's share address comes from a redirect page of the
 // site, and every share is fetched and judged.
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <limits>
@@ -75,20 +76,23 @@ int engine6_hit_count(std::string_view count_text) {
 SearchCount engine6_search_count(std::string_view first_page) {
   SearchCount count;
   count.count_text = text_between(first_page, count_left(), count_right());
-  // The last pass loads nothing, so the hits of the last page are never listed.
-  count.page_count = static_cast<int>(std::trunc(engine6_hit_count(count.count_text) / 10.0 + 1.0));
+  // The pages the count covers, a short last page included.
+  const long long hits = engine6_hit_count(count.count_text);
+  const long long per_page = gbk_engine_row(kEngine).rows_per_page;
+  count.page_count = hits <= 0 ? 0 : static_cast<int>((hits + per_page - 1) / per_page);
   return count;
 }
 
-// File ids and times are paired by match index only. A row past the page's
-// hits still asks the redirect page for an empty id.
+// File ids and times are paired by match index only; a page lists as many
+// hits as it has files, and no redirect page is asked for a hit it lacks.
 CloudHits engine6_hits(std::string_view page, std::string_view site) {
   RegexMatcher files;
   RegexMatcher times;
   files.match(engine6_file_pattern(), page);
   times.match(engine6_time_pattern(), page);
   CloudHits hits;
-  for (int j = 1; j <= gbk_engine_row(kEngine).rows_per_page; ++j) {
+  const int count = std::min(files.match_count(), gbk_engine_row(kEngine).rows_per_page);
+  for (int j = 1; j <= count; ++j) {
     hits.cells.push_back({files.submatch_text(j, 2), times.submatch_text(j, 1)});
     hits.share_pages.push_back(std::string(site) +
                                "/redirect/file?id=" + files.submatch_text(j, 1));
@@ -121,9 +125,8 @@ void run_engine6(SearchContext& context) {
   RowWriter rows(context.results);
   const OpenedSite opened = open_engine_site(context, kEngine);
   const std::string& site = opened.site;
-  int page = 1;
 
-  // The first result page serves only for the count.
+  // The first result page gives the count and is listed as page 1.
   const SearchCount count = engine6_search_count(opened.first.page);
   context.append_log(start_line + number_to_text(engine6_hit_count(count.count_text)) +
                      results_tail);
@@ -133,35 +136,38 @@ void run_engine6(SearchContext& context) {
   // each page as it is queued.
   FetchPool pool(parallel_requests(context));
   auto queue_page = [&](int number) {
-    return pool.submit(
-        [&pool, address = site + "/share/o1kw" + context.keyword() + "pg" + number_to_text(number),
-         &site] {
-          return queue_shares(pool, engine6_hits(web_request(address), site), share_of_hit);
-        });
+    const std::string address =
+        site + "/share/o1kw" + context.keyword() + "pg" + number_to_text(number);
+    if (address == opened.first.address)
+      return pool.submit([&pool, &opened, &site] {
+        return queue_shares(pool, engine6_hits(opened.first.page, site), share_of_hit);
+      });
+    return pool.submit([&pool, address, &site] {
+      return queue_shares(pool, engine6_hits(web_request(address), site), share_of_hit);
+    });
   };
   std::optional<std::future<QueuedShares>> ahead;
 
   const int page_count = count.page_count;
-  for (int pass = 1; pass <= page_count; ++pass) {
-    if (pass == page_count) {
-      context.append_log(all_pages_loaded_line(page));
-      context.enable_search_button();
-      return;
-    }
-    if (ended_by_pause(context, pages_loaded_line(page - 1))) return;
+  int loaded = 0;
+  for (int page = 1; page <= page_count; ++page) {
+    if (ended_by_pause(context, pages_loaded_line(loaded))) return;
     QueuedShares result = (ahead ? std::move(*ahead) : queue_page(page)).get();
     ahead.reset();
-    context.append_log(page_progress_line(kEngine, pass));
+    context.append_log(page_progress_line(kEngine, page));
 
-    if (pass + 1 < page_count && pool.size() > 1) ahead = queue_page(page + 1);
+    if (page < page_count && pool.size() > 1) ahead = queue_page(page + 1);
     // Each row is added once its cells are known (see engine 5).
     for (std::size_t j = 0; j < result.shares.size(); ++j) {
       const FoundShare share = result.shares[j].get();
       rows.add_row(
           {result.cells[j][0], result.cells[j][1], share.address, share_state_text(share.state)});
     }
-    ++page;
+    loaded = page;
   }
+  // A count of 0 (or one that is not a number) loads no page.
+  context.append_log(all_pages_loaded_line(loaded));
+  context.enable_search_button();
 }
 
 }  // namespace trovix

@@ -2,6 +2,7 @@
 // result pages of the search token, against the simulated site.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,40 +21,71 @@ class Engine1 : public EngineTest {
   }
 };
 
-struct CountCase {
-  const char* keyword;
-  int pages;   // page count in the start line
-  int loaded;  // result pages fetched and listed
-  bool limit;  // ends at the page limit instead of the last pass
-};
+// The requests of a search for `keyword` (plain ASCII) that loads pages
+// 1 … loaded, sorted: the form, then each result page once.
+std::vector<std::string> requests_of(const std::string& keyword, int loaded) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  // The token is the hex of the form field as sent: every byte escaped.
+  std::string token;
+  static constexpr char kUpperHex[] = "0123456789ABCDEF";
+  for (const unsigned char c : keyword)
+    for (const char sent : {'%', kUpperHex[c >> 4], kUpperHex[c & 0xF]}) {
+      const auto byte = static_cast<unsigned char>(sent);
+      token += {kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  std::vector<std::string> requests = {"POST /e1/"};
+  for (int page = 1; page <= std::max(loaded, 1); ++page)
+    requests.push_back("GET /e1/search/" + token + "/" + std::to_string(page) + "/1/0.html");
+  std::sort(requests.begin(), requests.end());
+  return requests;
+}
 
-TEST_F(Engine1, PagesRowsAndClosingLineFollowTheCount) {
-  const CountCase cases[] = {
-      {"t45", 3, 2, false},
-      {"t40", 3, 2, false},
-      {"t19", 1, 0, false},
-      {"t5000", 251, 100, true},
+TEST_F(Engine1, EveryPageTheCountCoversIsListedOnce) {
+  const struct {
+    const char* keyword;
+    std::string count;  // as the start line shows it
+    int pages;          // in the start line
+    int loaded;         // result pages fetched and listed
+    int rows;
+  } cases[] = {
+      {"t45", "45", 3, 3, 45},
+      {"t40", "40", 2, 2, 40},
+      {"t19", "19", 1, 1, 19},
+      // The site counts 100 hits more than its pages hold: the pages past its
+      // hits list nothing.
+      {"overcount25", "125", 7, 7, 25},
+      // A count that is not a number covers no page.
+      {"textcount25", gbk("很多"), 0, 0, 0},
   };
-  for (const CountCase& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.keyword);
     const auto run = this->run(kEngine, c.keyword);
-    const std::string count = std::string(c.keyword).substr(1);
-    std::string log = start_line(count, c.pages) + progress(kEngine, 1, c.loaded);
-    log += c.limit ? gbk("<<<已达到搜索上限，请更换搜索关键词！\r\n")
-                   : all_pages_loaded_line(c.loaded + 1);
-    EXPECT_EQ(run->log, log);
+    EXPECT_EQ(run->log, start_line(c.count, c.pages) + progress(kEngine, 1, c.loaded) +
+                            all_pages_loaded_line(c.loaded));
     EXPECT_EQ(run->enables, 1);
-    ASSERT_EQ(run->rows(), c.loaded * 20);
+    ASSERT_EQ(run->rows(), c.rows);
     EXPECT_EQ(misnumbered_rows(*run), "");
-    // Every listed page is full, so every row has its hit.
     EXPECT_TRUE(bare_rows(*run).empty());
+    // Page 1 is the page the form led to: it is not fetched again.
+    EXPECT_EQ(run->requests, requests_of(c.keyword, c.loaded));
   }
+}
+
+TEST_F(Engine1, StopsAtTheSitesPageLimit) {
+  const auto run = this->run(kEngine, "t5000");
+  EXPECT_EQ(run->log, start_line("5000", 250) + progress(kEngine, 1, 100) +
+                          gbk("<<<已达到搜索上限，请更换搜索关键词！\r\n"));
+  EXPECT_EQ(run->enables, 1);
+  ASSERT_EQ(run->rows(), 2000);
+  EXPECT_EQ(misnumbered_rows(*run), "");
+  EXPECT_TRUE(bare_rows(*run).empty());
+  EXPECT_EQ(run->requests, requests_of("t5000", 100));
 }
 
 TEST_F(Engine1, RowsCarryTheHitsFacts) {
   const auto run = this->run(kEngine, "t45");
-  ASSERT_EQ(run->rows(), 40);
-  for (int row : {0, 19, 20, 39}) {
+  ASSERT_EQ(run->rows(), 45);
+  for (int row : {0, 19, 20, 39, 44}) {
     SCOPED_TRACE(row);
     const std::string title = run->cell(row, 1);
     EXPECT_NE(title.find("t45"), std::string::npos);
@@ -63,13 +95,14 @@ TEST_F(Engine1, RowsCarryTheHitsFacts) {
     EXPECT_FALSE(run->cell(row, 4).empty());
     EXPECT_EQ(run->cell(row, 5).rfind("magnet:?xt=urn:btih:", 0), 0u) << run->cell(row, 5);
   }
-  // Page 2 lists other hits than page 1.
+  // Each page lists other hits than the page before.
   EXPECT_NE(run->cell(0, 5), run->cell(20, 5));
+  EXPECT_NE(run->cell(20, 5), run->cell(40, 5));
 }
 
 TEST_F(Engine1, TitleCleanUpRespectsLetterCase) {
   const auto run = this->run(kEngine, "fixture45");
-  ASSERT_EQ(run->rows(), 40);
+  ASSERT_EQ(run->rows(), 45);
   EXPECT_EQ(run->cell(0, 1), "Foo Bar");
   EXPECT_EQ(run->cell(1, 1), "<B>Up</B> Case");
 }
@@ -86,21 +119,21 @@ TEST_F(Engine1, KeywordIsPostedWithEveryByteEscaped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sent);
     const auto run = this->run(kEngine, c.keyword);
-    ASSERT_EQ(run->rows(), 20);
+    ASSERT_EQ(run->rows(), 25);
     EXPECT_EQ(run->cell(0, 1), c.sent);
   }
 }
 
 TEST_F(Engine1, PauseTakesEffectAfterThePageBeingFetched) {
-  // Pause is raised while page 3 is fetched: its rows are still listed. With
-  // exactly four pages the last-pass line comes before the stop flag is read.
+  // Pause is raised while page 3 is fetched: its rows are still listed. When
+  // page 3 is the last, the search has ended before the stop flag is read.
   const struct {
     const char* keyword;
     int pages;
     std::string closing;
   } cases[] = {
-      {"t200", 11, pages_loaded_line(3)},
-      {"t60", 4, all_pages_loaded_line(4)},
+      {"t200", 10, pages_loaded_line(3)},
+      {"t60", 3, all_pages_loaded_line(3)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keyword);
@@ -143,26 +176,25 @@ TEST_F(Engine1, UnreachableSiteEndsAsLostConnection) {
   EXPECT_EQ(run->enables, 1);
 }
 
-TEST_F(Engine1, DamagedPagesStillGiveFullPagesOfRows) {
-  // A page cut half way lists the hits it has; the other rows show only their
-  // numbers and the search goes on.
+TEST_F(Engine1, DamagedPagesListTheHitsTheyHold) {
+  // A page cut half way lists the hits it has, no row stands in for the
+  // others, and the search goes on.
   {
     const auto run = this->run(kEngine, "cutpage2x65");
-    EXPECT_EQ(run->log, start_line("65", 4) + progress(kEngine, 1, 3) + all_pages_loaded_line(4));
-    ASSERT_EQ(run->rows(), 60);
-    const std::vector<int> bare = bare_rows(*run);
-    ASSERT_FALSE(bare.empty());
-    EXPECT_GE(bare.front(), 20);
-    EXPECT_EQ(bare.back(), 39);
-    EXPECT_FALSE(run->cell(40, 1).empty());
+    EXPECT_EQ(run->log, start_line("65", 4) + progress(kEngine, 1, 4) + all_pages_loaded_line(4));
+    EXPECT_LT(run->rows(), 65);
+    EXPECT_GT(run->rows(), 45);
+    EXPECT_EQ(misnumbered_rows(*run), "");
+    EXPECT_TRUE(bare_rows(*run).empty());
+    EXPECT_NE(run->cell(run->rows() - 1, 1).find("cutpage2x65"), std::string::npos);
   }
   // A 10 MB page and a page with invalid GBK bytes in its titles are read as
   // any other page.
   for (const char* keyword : {"bigpage25", "badgbk25"}) {
     SCOPED_TRACE(keyword);
     const auto run = this->run(kEngine, keyword);
-    EXPECT_EQ(run->log, start_line("25", 2) + progress(kEngine, 1, 1) + all_pages_loaded_line(2));
-    ASSERT_EQ(run->rows(), 20);
+    EXPECT_EQ(run->log, start_line("25", 2) + progress(kEngine, 1, 2) + all_pages_loaded_line(2));
+    ASSERT_EQ(run->rows(), 25);
     EXPECT_TRUE(bare_rows(*run).empty());
   }
 }
@@ -170,12 +202,17 @@ TEST_F(Engine1, DamagedPagesStillGiveFullPagesOfRows) {
 TEST_F(Engine1, AwkwardKeywordsReachTheSiteIntact) {
   // Every byte is escaped in the form body, so nothing in the keyword can
   // change the request; the catalogue's count rule still applies.
-  for (const std::string& keyword :
-       {std::string("a/b?c#d%e f 25"), std::string("x\r\ny25"), gbk("中文 电影25")}) {
+  // A title holding a line break cannot match the result pattern: such hits
+  // are not listed, and no row stands in for them.
+  const struct {
+    std::string keyword;
+    int rows;
+  } cases[] = {{"a/b?c#d%e f 25", 25}, {"x\r\ny25", 0}, {gbk("中文 电影25"), 25}};
+  for (const auto& [keyword, rows] : cases) {
     SCOPED_TRACE(keyword);
     const auto run = this->run(kEngine, keyword);
-    EXPECT_EQ(run->log, start_line("25", 2) + progress(kEngine, 1, 1) + all_pages_loaded_line(2));
-    EXPECT_EQ(run->rows(), 20);
+    EXPECT_EQ(run->log, start_line("25", 2) + progress(kEngine, 1, 2) + all_pages_loaded_line(2));
+    EXPECT_EQ(run->rows(), rows);
     EXPECT_EQ(run->enables, 1);
   }
 }

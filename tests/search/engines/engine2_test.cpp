@@ -2,6 +2,7 @@
 // the simulated site.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,40 +22,74 @@ class Engine2 : public EngineTest {
   }
 };
 
-TEST_F(Engine2, PagesRowsAndClosingLineFollowTheCount) {
+TEST_F(Engine2, EveryPageTheCountCoversIsListedOnce) {
   const struct {
     const char* keyword;
-    int pages;
-    int loaded;
+    std::string count;  // as the start line shows it
+    int pages;          // in the start line, and the pages listed
+    int rows;
   } cases[] = {
-      {"t45", 2, 1},
-      {"t39", 1, 0},
-      {"t100", 5, 4},
+      {"t19", "19", 1, 19},
+      {"t39", "39", 2, 39},
+      {"t40", "40", 2, 40},
+      {"t45", "45", 3, 45},
+      // The site counts 100 hits more than its pages hold: the pages past its
+      // hits list nothing.
+      {"overcount25", "125", 7, 25},
+      // A count that is not a number covers no page: the search ends at once.
+      {"textcount25", gbk("很多"), 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keyword);
     const auto run = this->run(kEngine, c.keyword);
-    EXPECT_EQ(run->log, start_line(std::string(c.keyword).substr(1), c.pages) +
-                            progress(kEngine, 1, c.loaded) + all_pages_loaded_line(c.pages));
+    EXPECT_EQ(run->log, start_line(c.count, c.pages) + progress(kEngine, 1, c.pages) +
+                            all_pages_loaded_line(c.pages));
     EXPECT_EQ(run->enables, 1);
-    ASSERT_EQ(run->rows(), c.loaded * 20);
+    ASSERT_EQ(run->rows(), c.rows);
     EXPECT_EQ(misnumbered_rows(*run), "");
     EXPECT_TRUE(bare_rows(*run).empty());
+    // The first request is page 1: it is not fetched again.
+    std::vector<std::string> requests;
+    for (int page = 1; page <= std::max(c.pages, 1); ++page)
+      requests.push_back("GET /e2/search?keyword=" + std::string(c.keyword) +
+                         "&p=" + std::to_string(page));
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ(run->requests, requests);
   }
 }
 
-TEST_F(Engine2, CountBelowTwentyGivesNoPassAndLeavesTheButton) {
-  const auto run = this->run(kEngine, "t19");
-  EXPECT_EQ(run->log, start_line("19", 0));
-  EXPECT_EQ(run->rows(), 0);
-  EXPECT_EQ(run->enables, 0);
+TEST_F(Engine2, AKeywordChangedAfterTheFirstRequestIsAskedForFromPageOne) {
+  // The count comes from "t45"; the box then says "t25", whose pages are
+  // fetched, page 1 included.
+  MemoryResultsList list;
+  std::string log;
+  int reads = 0;
+  std::stop_source pause;
+  SearchContext context{
+      [&] { return std::string(reads++ == 0 ? "t45" : "t25"); },
+      list,
+      [&](std::string_view text) { log += text; },
+      [] {},
+      pause.get_token(),
+      addresses_,
+  };
+  take_requests(*sim_);
+  engine_entry(kEngine)(context);
+  std::vector<std::string> requests = take_requests(*sim_);
+  std::sort(requests.begin(), requests.end());
+  EXPECT_EQ(requests, (std::vector<std::string>{
+                          "GET /e2/search?keyword=t25&p=1", "GET /e2/search?keyword=t25&p=2",
+                          "GET /e2/search?keyword=t25&p=3", "GET /e2/search?keyword=t45&p=1"}));
+  EXPECT_EQ(log, start_line("45", 3) + progress(kEngine, 1, 3) + all_pages_loaded_line(3));
+  ASSERT_EQ(list.row_count(), 25);
+  EXPECT_NE(list.cell_text(0, 1).find("t25"), std::string::npos);
 }
 
 TEST_F(Engine2, RowsCarryTheHitsFacts) {
   const auto run = this->run(kEngine, "fixture45");
-  ASSERT_EQ(run->rows(), 20);
+  ASSERT_EQ(run->rows(), 45);
   EXPECT_EQ(run->cell(0, 1), "Foo Bar");
-  for (int row : {1, 19}) {
+  for (int row : {1, 19, 20, 44}) {
     SCOPED_TRACE(row);
     const std::string title = run->cell(row, 1);
     EXPECT_NE(title.find("fixture45"), std::string::npos);
@@ -78,7 +113,7 @@ TEST_F(Engine2, KeywordIsSentAsEscapedUtf8KeepingUnreservedBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sent);
     const auto run = this->run(kEngine, c.keyword + "45");
-    ASSERT_EQ(run->rows(), 20);
+    ASSERT_EQ(run->rows(), 45);
     EXPECT_EQ(run->cell(0, 1), c.sent + "45");
   }
 }
@@ -113,34 +148,40 @@ TEST_F(Engine2, EndingsWithoutResults) {
   }
 }
 
-TEST_F(Engine2, DamagedPagesStillGiveFullPagesOfRows) {
+TEST_F(Engine2, DamagedPagesListTheHitsTheyHold) {
   {
     const auto run = this->run(kEngine, "cutpage2x65");
-    EXPECT_EQ(run->log, start_line("65", 3) + progress(kEngine, 1, 2) + all_pages_loaded_line(3));
-    ASSERT_EQ(run->rows(), 40);
-    const std::vector<int> bare = bare_rows(*run);
-    ASSERT_FALSE(bare.empty());
-    EXPECT_GE(bare.front(), 20);
-    EXPECT_EQ(bare.back(), 39);
+    EXPECT_EQ(run->log, start_line("65", 4) + progress(kEngine, 1, 4) + all_pages_loaded_line(4));
+    EXPECT_LT(run->rows(), 65);
+    EXPECT_GT(run->rows(), 45);
+    EXPECT_EQ(misnumbered_rows(*run), "");
+    EXPECT_TRUE(bare_rows(*run).empty());
   }
   for (const char* keyword : {"bigpage45", "badgbk45"}) {
     SCOPED_TRACE(keyword);
     const auto run = this->run(kEngine, keyword);
-    EXPECT_EQ(run->log, start_line("45", 2) + progress(kEngine, 1, 1) + all_pages_loaded_line(2));
-    ASSERT_EQ(run->rows(), 20);
+    EXPECT_EQ(run->log, start_line("45", 3) + progress(kEngine, 1, 3) + all_pages_loaded_line(3));
+    ASSERT_EQ(run->rows(), 45);
     EXPECT_TRUE(bare_rows(*run).empty());
   }
 }
 
 TEST_F(Engine2, AwkwardKeywordsReachTheSiteIntact) {
-  for (const std::string& keyword :
-       {std::string("a/b?c#d%e&p=9 45"), std::string("x\r\ny45"), gbk("中文 电影45")}) {
+  // A title holding a line break cannot match the result pattern: such hits
+  // are not listed, and no row stands in for them.
+  const struct {
+    std::string keyword;
+    int rows;
+  } cases[] = {{"a/b?c#d%e&p=9 45", 45}, {"x\r\ny45", 0}, {gbk("中文 电影45"), 45}};
+  for (const auto& [keyword, rows] : cases) {
     SCOPED_TRACE(keyword);
     const auto run = this->run(kEngine, keyword);
-    EXPECT_EQ(run->log, start_line("45", 2) + progress(kEngine, 1, 1) + all_pages_loaded_line(2));
-    EXPECT_EQ(run->rows(), 20);
-    // The keyword box is read for the first page and again for every page.
-    EXPECT_EQ(run->keyword_reads, 2);
+    EXPECT_EQ(run->log, start_line("45", 3) + progress(kEngine, 1, 3) + all_pages_loaded_line(3));
+    EXPECT_EQ(run->rows(), rows);
+    // The keyword box is read for the first request and again for every page;
+    // page 1 comes from the first answer.
+    EXPECT_EQ(run->keyword_reads, 4);
+    EXPECT_EQ(run->requests.size(), 3u);
   }
 }
 

@@ -2,7 +2,10 @@
 // the simulated site.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "search/engine_fixture.h"
 #include "search/engines/magnet_panel.h"
@@ -27,45 +30,57 @@ class Engine3 : public EngineTest {
   static std::string done_line() { return gbk("<<<加载完成！\r\n"); }
 };
 
-TEST_F(Engine3, EveryPassLoadsAPageAndAFirstEmptyTitleEndsTheSearch) {
+TEST_F(Engine3, PagesTheCountCoversAreListedUntilAShortPage) {
   const struct {
     const char* keyword;
-    std::string count;
-    int pages;
-    int full_pages;  // pages listed with a progress line
-    int rows;
-    bool done;  // ended on an empty title
+    std::string count;  // as the start line shows it
+    int pages;          // in the start line
+    int loaded;         // pages fetched and listed
+    bool done;          // ended on a page with fewer hits than a full page
   } cases[] = {
-      // The site fills every page: all three passes, then the search ends silently.
-      {"fullpages25", "25 ", 3, 3, 30, false},
-      // Page 3 holds 5 hits: row 26 has no title.
-      {"t25", "25 ", 3, 2, 26, true},
-      // A page of 4 hits: row 5 has no title and that page gets no progress line.
-      {"x4", "4 ", 1, 0, 5, true},
+      // Page 3 holds 5 hits: listed, without a progress line.
+      {"t25", "25 ", 3, 3, true},
+      {"t9", "9 ", 1, 1, true},
+      // Whole pages: the count's last page ends the search silently.
+      {"t40", "40 ", 4, 4, false},
+      // The site fills every page: every page the count covers is listed.
+      {"fullpages25", "25 ", 3, 3, false},
+      // The count says 100 hits more than the site has: its short page ends it.
+      {"overcount25", "125 ", 13, 3, true},
+      // A count that cannot be read still loads page 1.
+      {"textcount25", gbk("很多") + " ", 1, 1, false},
   };
+  // One request at a time: a page past a short one is never asked for.
+  const int parallel = addresses_.parallel_requests;
+  addresses_.parallel_requests = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keyword);
     const auto run = this->run(kEngine, c.keyword);
-    EXPECT_EQ(run->log, start_line(c.count, c.pages) + progress(kEngine, 1, c.full_pages) +
+    const int full_pages = c.done ? c.loaded - 1 : c.loaded;
+    EXPECT_EQ(run->log, start_line(c.count, c.pages) + progress(kEngine, 1, full_pages) +
                             (c.done ? done_line() : ""));
     EXPECT_EQ(run->enables, 0);
-    ASSERT_EQ(run->rows(), c.rows);
     EXPECT_EQ(misnumbered_rows(*run), "");
-    for (int row = 0; row < c.rows - (c.done ? 1 : 0); ++row)
-      ASSERT_FALSE(run->cell(row, 1).empty()) << row;
-    if (c.done) {
-      // The row without a title stays, with the site address alone as its link.
-      const int last = c.rows - 1;
-      EXPECT_EQ(run->cell(last, 1), "");
-      EXPECT_EQ(run->cell(last, 2), "");
-      EXPECT_EQ(run->cell(last, 5), site(kEngine));
-    }
+    for (int row = 0; row < run->rows(); ++row) ASSERT_FALSE(run->cell(row, 1).empty()) << row;
+    const std::string keyword = c.keyword;
+    const int hits = std::string_view(c.keyword).starts_with("fullpages") ? c.loaded * 10
+                     : std::string_view(c.keyword).starts_with("textcount")
+                         ? 10
+                         : std::stoi(keyword.substr(keyword.find_first_of("0123456789")));
+    EXPECT_EQ(run->rows(), std::min(hits, c.loaded * 10));
+    // The first result page is page 1: it is fetched once.
+    std::vector<std::string> requests;
+    for (int page = 1; page <= c.loaded; ++page)
+      requests.push_back("GET /e3/search/" + keyword + "/" + std::to_string(page) + "-1.html");
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ(run->requests, requests);
   }
+  addresses_.parallel_requests = parallel;
 }
 
 TEST_F(Engine3, TitlesAreDecodedAndLinksLeadToDetailPages) {
   const auto run = this->run(kEngine, "fixture4");
-  ASSERT_EQ(run->rows(), 5);
+  ASSERT_EQ(run->rows(), 4);
   // Two quoted pieces of UTF-8 escapes joined by "+", with <b> markup inside;
   // an escaped "+" belongs to the title.
   EXPECT_EQ(run->cell(0, 1), gbk("中文标题 A+B"));
@@ -87,39 +102,40 @@ TEST_F(Engine3, TitlesAreDecodedAndLinksLeadToDetailPages) {
   EXPECT_EQ(text_between(WebRequest(detail), kMagnetLeftMarker, kMagnetRightMarker),
             "magnet:?xt=urn:btih:" + hash);
   const auto removed = this->run(kEngine, "nopanel4");
-  ASSERT_EQ(removed->rows(), 5);
+  ASSERT_EQ(removed->rows(), 4);
   const std::string removed_page = WebRequest(removed->cell(0, 5));
   EXPECT_NE(removed_page.find("</html>"), std::string::npos);
   EXPECT_EQ(text_between(removed_page, kMagnetLeftMarker, kMagnetRightMarker), "");
   // A Chinese keyword comes back in the titles as the same GBK text.
   const std::string keyword = gbk("电影 合集4");
   const auto chinese = this->run(kEngine, keyword);
-  ASSERT_EQ(chinese->rows(), 5);
+  ASSERT_EQ(chinese->rows(), 4);
   EXPECT_NE(chinese->cell(0, 1).find(keyword), std::string::npos);
 }
 
 TEST_F(Engine3, PauseIsReadBeforeEachPage) {
   const auto run = this->run(kEngine, "fullpages100", pause_on(page_progress_line(kEngine, 2)));
   EXPECT_EQ(run->log,
-            start_line("100 ", 11) + progress(kEngine, 1, 2) + gbk("<<<本次加载完毕！\r\n"));
+            start_line("100 ", 10) + progress(kEngine, 1, 2) + gbk("<<<本次加载完毕！\r\n"));
   EXPECT_EQ(run->rows(), 20);
   EXPECT_EQ(run->enables, 1);
 }
 
-TEST_F(Engine3, PagesWithoutHitsEndAtTheirFirstRow) {
-  // No count reads as 0 (one pass); a page without hits, cut off or refused
-  // ends on its first row.
+TEST_F(Engine3, PagesWithoutHitsEndTheSearchWithoutARow) {
+  // No count still loads page 1; a page without hits, cut off or refused
+  // ends the search with no row.
   for (const char* keyword : {"nomarker25", "reset25"}) {
     SCOPED_TRACE(keyword);
     const auto run = this->run(kEngine, keyword);
     EXPECT_EQ(run->log, start_line("", 1, "") + done_line());
-    EXPECT_EQ(run->rows(), 1);
+    EXPECT_EQ(run->rows(), 0);
     EXPECT_EQ(run->enables, 0);
   }
   const auto cut = this->run(kEngine, "cutpage2x25");
   EXPECT_EQ(cut->log.rfind(done_line()), cut->log.size() - done_line().size());
   EXPECT_GT(cut->rows(), 10);
-  EXPECT_LE(cut->rows(), 20);
+  EXPECT_LT(cut->rows(), 20);
+  EXPECT_TRUE(bare_rows(*cut).empty());
 }
 
 TEST_F(Engine3, DamagedPagesAreReadLikeOthers) {
@@ -127,7 +143,7 @@ TEST_F(Engine3, DamagedPagesAreReadLikeOthers) {
     SCOPED_TRACE(keyword);
     const auto run = this->run(kEngine, keyword);
     EXPECT_EQ(run->log, start_line("25 ", 3) + progress(kEngine, 1, 2) + done_line());
-    EXPECT_EQ(run->rows(), 26);
+    EXPECT_EQ(run->rows(), 25);
   }
 }
 
@@ -147,7 +163,7 @@ TEST_F(Engine3, AwkwardKeywordsGoIntoThePathAsTyped) {
     const auto run = this->run(kEngine, c.keyword);
     if (c.found) {
       EXPECT_EQ(run->log, start_line("25 ", 3) + progress(kEngine, 1, 2) + done_line());
-      EXPECT_EQ(run->rows(), 26);
+      EXPECT_EQ(run->rows(), 25);
     } else {
       // Whatever the site makes of it, the search ends on an empty title.
       EXPECT_EQ(run->log.rfind(done_line()), run->log.size() - done_line().size());

@@ -2,6 +2,7 @@
 // found" page, against the simulated site.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,38 +18,48 @@ class Engine4 : public EngineTest {
   static std::string start_line() { return gbk("<<<4号种子引擎已启动,正在加载~\r\n"); }
 };
 
-TEST_F(Engine4, PagesUntilTheSiteSaysPageNotFound) {
+TEST_F(Engine4, PagesUntilTheSiteSaysPageNotFoundOrListsNoHit) {
   const struct {
     const char* keyword;
-    int listed;  // pages listed before the missing one
-    int filled;  // rows with a hit
+    int listed;  // pages listed before the one that ends the search
+    int rows;
   } cases[] = {
       {"t23", 3, 23},
       {"t30", 3, 30},
       {"t0", 0, 0},
       // A title on page 2 mentions the phrase: that page ends the search.
       {"pnftitle25", 1, 10},
+      // Past its hits the site serves empty pages: the first one ends it.
+      {"emptyend25", 3, 25},
+      {"emptyend30", 3, 30},
   };
+  // One request at a time: no page past the end is asked for.
+  const int parallel = addresses_.parallel_requests;
+  addresses_.parallel_requests = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keyword);
     const auto run = this->run(kEngine, c.keyword);
-    // The closing line counts the missing page too.
+    // The closing line counts the page that ended the search too.
     EXPECT_EQ(run->log,
               start_line() + progress(kEngine, 1, c.listed) + pages_loaded_line(c.listed + 1));
     EXPECT_EQ(run->enables, 0);
-    ASSERT_EQ(run->rows(), c.listed * 10);
+    ASSERT_EQ(run->rows(), c.rows);
     EXPECT_EQ(misnumbered_rows(*run), "");
-    const std::vector<int> bare = bare_rows(*run);
-    EXPECT_EQ(bare.size(), static_cast<std::size_t>(c.listed * 10 - c.filled));
-    if (!bare.empty()) {
-      EXPECT_EQ(bare.front(), c.filled);
-    }
+    EXPECT_TRUE(bare_rows(*run).empty());
+    // Page 1 is the first request; each page is asked for once.
+    std::vector<std::string> requests;
+    for (int page = 1; page <= c.listed + 1; ++page)
+      requests.push_back("GET /e4/search/" + std::string(c.keyword) + "_ctime_" +
+                         std::to_string(page) + ".html");
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ(run->requests, requests);
   }
+  addresses_.parallel_requests = parallel;
 }
 
 TEST_F(Engine4, RowsCarryTheHitsFacts) {
   const auto run = this->run(kEngine, "fixture12");
-  ASSERT_EQ(run->rows(), 20);
+  ASSERT_EQ(run->rows(), 12);
   // Only the closing tag goes, in any letter case.
   EXPECT_EQ(run->cell(0, 1), "<span>Foo Bar");
   for (int row : {1, 11}) {
@@ -70,32 +81,37 @@ TEST_F(Engine4, PauseDuringPageFiveListsThatPageFirst) {
   EXPECT_EQ(run->enables, 1);
 }
 
-TEST_F(Engine4, ASiteThatNeverEndsStopsAfterAHundredPages) {
-  // Pages without the end phrase, or without any body, are listed as empty
-  // rows and the loop goes on to its limit.
+TEST_F(Engine4, APageWithoutHitsEndsTheSearchAtOnce) {
+  // Pages without the end phrase, or without any body, hold no hit: the
+  // first one ends the search instead of a hundred pages of empty rows.
   for (const char* keyword : {"nomarker25", "reset25"}) {
     SCOPED_TRACE(keyword);
     const auto run = this->run(kEngine, keyword);
-    EXPECT_EQ(run->log, start_line() + progress(kEngine, 1, 100));
-    EXPECT_EQ(run->rows(), 1000);
-    EXPECT_EQ(bare_rows(*run).size(), 1000u);
+    EXPECT_EQ(run->log, start_line() + pages_loaded_line(1));
+    EXPECT_EQ(run->rows(), 0);
     EXPECT_EQ(run->enables, 0);
   }
 }
 
 TEST_F(Engine4, DamagedPagesAreReadLikeOthers) {
-  for (const char* keyword : {"bigpage25", "badgbk25", "cutpage2x25"}) {
+  for (const char* keyword : {"bigpage25", "badgbk25"}) {
     SCOPED_TRACE(keyword);
     const auto run = this->run(kEngine, keyword);
     EXPECT_EQ(run->log, start_line() + progress(kEngine, 1, 3) + pages_loaded_line(4));
-    EXPECT_EQ(run->rows(), 30);
+    EXPECT_EQ(run->rows(), 25);
   }
+  // A page cut half way lists the hits it holds; the search goes on.
+  const auto cut = this->run(kEngine, "cutpage2x25");
+  EXPECT_EQ(cut->log, start_line() + progress(kEngine, 1, 3) + pages_loaded_line(4));
+  EXPECT_GT(cut->rows(), 15);
+  EXPECT_LT(cut->rows(), 25);
+  EXPECT_TRUE(bare_rows(*cut).empty());
 }
 
 TEST_F(Engine4, AwkwardKeywordsGoIntoThePathAsTyped) {
   // A space, CR LF, "#", "/", "%" and Chinese text reach the site; "?" starts
-  // the query, so the site never answers with its end page and the search
-  // runs to its page limit.
+  // the query, so the site has no such page and its empty answer ends the
+  // search.
   const struct {
     std::string keyword;
     bool found;
@@ -109,9 +125,10 @@ TEST_F(Engine4, AwkwardKeywordsGoIntoThePathAsTyped) {
     const auto run = this->run(kEngine, c.keyword);
     if (c.found) {
       EXPECT_EQ(run->log, start_line() + progress(kEngine, 1, 3) + pages_loaded_line(4));
-      EXPECT_EQ(run->rows(), 30);
+      EXPECT_EQ(run->rows(), 25);
     } else {
-      EXPECT_EQ(run->log, start_line() + progress(kEngine, 1, 100));
+      EXPECT_EQ(run->log, start_line() + pages_loaded_line(1));
+      EXPECT_EQ(run->rows(), 0);
     }
     EXPECT_EQ(run->enables, 0);
   }

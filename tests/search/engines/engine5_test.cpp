@@ -2,6 +2,7 @@
 // POST, a detail page and a share page per hit, up to ten pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,11 +38,11 @@ class Engine5 : public testing::EngineTest {
 };
 
 // Every listed hit has a clean title holding the keyword, its share address
-// and the share's state (every third share on the simulator is gone); the row
-// after the last hit holds only its number and ends the search.
+// and the share's state (every third share on the simulator is gone); no row
+// follows the last hit.
 void expect_hits(const testing::EngineRun& run, int hits, const std::string& keyword,
                  const std::function<std::string(int)>& share_of) {
-  ASSERT_EQ(run.list.row_count(), hits + 1);
+  ASSERT_EQ(run.list.row_count(), hits);
   for (int i = 0; i < hits; ++i) {
     SCOPED_TRACE(i);
     const std::string title = run.cell(i, 1);
@@ -52,11 +53,9 @@ void expect_hits(const testing::EngineRun& run, int hits, const std::string& key
     EXPECT_EQ(run.cell(i, 2), share_of(i));
     EXPECT_EQ(run.cell(i, 3), gbk(i % 3 == 2 ? "无效" : "有效"));
   }
-  const std::vector<std::string> last = {number_to_text(hits + 1), "", "", ""};
-  for (int column = 0; column < 4; ++column) EXPECT_EQ(run.cell(hits, column), last[column]);
 }
 
-TEST_F(Engine5, PageOfThreeHitsEndsAtTheFirstEmptyTitle) {
+TEST_F(Engine5, APageOfThreeHitsListsThemAndEndsTheSearch) {
   const auto result = run("k3");
   ASSERT_EQ(result->list.column_count(), 4);
   EXPECT_EQ(result->list.header_text(2), gbk("访问链接"));
@@ -64,6 +63,15 @@ TEST_F(Engine5, PageOfThreeHitsEndsAtTheFirstEmptyTitle) {
   expect_hits(*result, 3, "k3", [](int i) { return share_of("6b33", i); });
   EXPECT_EQ(result->log, log_of(1));
   EXPECT_EQ(result->enables, 0);
+  // Page 1 once, then a detail page and a share page per hit: none for a hit
+  // the page lacks.
+  std::vector<std::string> requests = {"POST /e5/zh/k3_1"};
+  for (int i = 0; i < 3; ++i) {
+    requests.push_back("POST /e5/file/6b33-" + std::to_string(i) + ".html");
+    requests.push_back("GET /e5/s/6b33-" + std::to_string(i));
+  }
+  std::sort(requests.begin(), requests.end());
+  EXPECT_EQ(result->requests, requests);
 }
 
 // Three pages: the six gone-share notices all appear among hits 2, 5, … 17,
@@ -97,13 +105,13 @@ TEST_F(Engine5, PauseFinishesThePageBeingLoaded) {
 // notice and so counts as valid.
 TEST_F(Engine5, ShareStatesWhenTheShareCannotBeReached) {
   const auto unlinked = run("nolink3");
-  ASSERT_EQ(unlinked->list.row_count(), 4);
+  ASSERT_EQ(unlinked->list.row_count(), 3);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(unlinked->cell(i, 2), "");
     EXPECT_EQ(unlinked->cell(i, 3), gbk("无效"));
   }
   const auto dead = run("deadhost3");
-  ASSERT_EQ(dead->list.row_count(), 4);
+  ASSERT_EQ(dead->list.row_count(), 3);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(dead->cell(i, 2).rfind("http://127.0.0.1:1/s/", 0), 0u);
     EXPECT_EQ(dead->cell(i, 3), gbk("有效"));
@@ -111,8 +119,8 @@ TEST_F(Engine5, ShareStatesWhenTheShareCannotBeReached) {
 }
 
 // Bad pages and awkward keywords: the search ends the way the engine always
-// ends, on its first empty title, with every other row filled.
-TEST_F(Engine5, BadPagesAndKeywordsEndOnAnEmptyTitle) {
+// ends, on its first short page, with every row filled.
+TEST_F(Engine5, BadPagesAndKeywordsEndOnAShortPage) {
   struct Case {
     std::string keyword;  // GBK
     int pages;            // pages loaded; -1: the site may or may not see the whole keyword
@@ -125,16 +133,15 @@ TEST_F(Engine5, BadPagesAndKeywordsEndOnAnEmptyTitle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keyword);
     const auto result = run(c.keyword);
-    const int pages = c.pages >= 0 ? c.pages : (result->list.row_count() == 1 ? 1 : 3);
+    const int pages = c.pages >= 0 ? c.pages : (result->list.row_count() == 0 ? 1 : 3);
     EXPECT_EQ(result->log, log_of(pages));
     EXPECT_EQ(result->enables, 0);
-    const int rows = pages == 1 ? 1 : 26;
+    const int rows = pages == 1 ? 0 : 25;
     ASSERT_EQ(result->list.row_count(), rows);
-    for (int i = 0; i + 1 < rows; ++i) {
+    for (int i = 0; i < rows; ++i) {
       EXPECT_NE(result->cell(i, 1), "") << i;
       EXPECT_NE(result->cell(i, 2), "") << i;
     }
-    EXPECT_EQ(result->cell(rows - 1, 1), "");
   }
 }
 

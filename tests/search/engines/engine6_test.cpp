@@ -2,8 +2,10 @@
 // count from the first page, then a redirect page and a share page per row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "search/engine_common.h"
 #include "search/engine_fixture.h"
@@ -32,44 +34,70 @@ bool looks_like_a_date(const std::string& text) {
   return text.size() == 10 && text[4] == '-' && text[7] == '-';
 }
 
-// The last pass loads nothing: 25 hits make three passes, two pages are
-// listed and the five hits of page 3 never are. Shares live on the HTTPS
-// site; every third one is gone.
-TEST_F(Engine6, TwentyFiveHitsListTwoPages) {
+// Every page the count covers is listed, a short last page included, and
+// page 1 comes from the first request. Shares live on the HTTPS site; every
+// third one is gone.
+TEST_F(Engine6, EveryPageTheCountCoversIsListedOnce) {
   ASSERT_EQ(site(6).rfind("https://", 0), 0u);
-  const auto result = run("t25");
-  EXPECT_EQ(result->log, log_of("25", 2) + all_pages_loaded_line(3));
-  EXPECT_EQ(result->enables, 1);
-  ASSERT_EQ(result->list.column_count(), 5);
-  ASSERT_EQ(result->list.row_count(), 20);
-  for (int i = 0; i < 20; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(result->cell(i, 0), number_to_text(i + 1));
-    EXPECT_NE(find_text(result->cell(i, 1), "t25"), -1);
-    EXPECT_TRUE(looks_like_a_date(result->cell(i, 2)));
-    EXPECT_EQ(result->cell(i, 3), sim_->https_base() + "/e6/s/743235-" + std::to_string(i));
-    EXPECT_EQ(result->cell(i, 4), gbk(i % 3 == 2 ? "无效" : "有效"));
+  const struct {
+    const char* keyword;
+    const char* hex;  // of the keyword, as the hits' tokens carry it
+    int pages;
+    int rows;
+  } cases[] = {
+      {"t25", "743235", 3, 25},
+      {"t9", "7439", 1, 9},
+      {"t40", "743430", 4, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    const auto result = run(c.keyword);
+    EXPECT_EQ(result->log,
+              log_of(std::string(c.keyword).substr(1), c.pages) + all_pages_loaded_line(c.pages));
+    EXPECT_EQ(result->enables, 1);
+    ASSERT_EQ(result->list.column_count(), 5);
+    ASSERT_EQ(result->list.row_count(), c.rows);
+    std::vector<std::string> requests;
+    for (int page = 1; page <= c.pages; ++page)
+      requests.push_back("GET /e6/share/o1kw" + std::string(c.keyword) + "pg" +
+                         std::to_string(page));
+    for (int i = 0; i < c.rows; ++i) {
+      SCOPED_TRACE(i);
+      const std::string token = std::string(c.hex) + "-" + std::to_string(i);
+      EXPECT_EQ(result->cell(i, 0), number_to_text(i + 1));
+      EXPECT_NE(find_text(result->cell(i, 1), c.keyword), -1);
+      EXPECT_TRUE(looks_like_a_date(result->cell(i, 2)));
+      EXPECT_EQ(result->cell(i, 3), sim_->https_base() + "/e6/s/" + token);
+      EXPECT_EQ(result->cell(i, 4), gbk(i % 3 == 2 ? "无效" : "有效"));
+      requests.push_back("GET /e6/redirect/file?id=" + token);
+      requests.push_back("GET /e6/s/" + token);
+    }
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ(result->requests, requests);
   }
 }
 
-TEST_F(Engine6, SmallOrUnreadableCountsLoadNoPage) {
+TEST_F(Engine6, NoOrUnreadableCountsLoadNoPage) {
   struct Case {
     std::string keyword;
     std::string logged_count;
   };
   const Case cases[] = {
-      {"t9", "9"},       {"t0", "0"},
-      {"x1234", "1"},     // the site writes "1,234": the comma ends the number
+      {"t0", "0"},
       {"nomarker", "0"},  // no count on the page
       {"reset", "0"},     // the page breaks off before its count
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keyword);
     const auto result = run(c.keyword);
-    EXPECT_EQ(result->log, log_of(c.logged_count, 0) + all_pages_loaded_line(1));
+    EXPECT_EQ(result->log, log_of(c.logged_count, 0) + all_pages_loaded_line(0));
     EXPECT_EQ(result->enables, 1);
     EXPECT_EQ(result->list.row_count(), 0);
   }
+  // The site writes "1,234": the comma ends the number, so one page is read.
+  const auto comma = run("x1234");
+  EXPECT_EQ(comma->log, log_of("1", 1) + all_pages_loaded_line(1));
+  EXPECT_EQ(comma->list.row_count(), 10);
 }
 
 TEST_F(Engine6, PauseFinishesThePageBeingLoaded) {
@@ -80,33 +108,33 @@ TEST_F(Engine6, PauseFinishesThePageBeingLoaded) {
   EXPECT_EQ(result->cell(19, 4), gbk("有效"));
 }
 
-// Rows past the page's hits still ask the redirect page (for an empty id),
-// which names no share: those shares are invalid, as are shares whose
-// redirect page names none. A share that cannot be fetched counts as valid.
+// A count above the hits the pages hold lists the hits there are: no row and
+// no redirect request stand in for the missing ones. Shares whose redirect
+// page names none are invalid; a share that cannot be fetched counts as valid.
 TEST_F(Engine6, ShareStatesWhenTheShareCannotBeReached) {
   const auto short_page = run("overcount15");  // says 25 hits, lists 15
-  EXPECT_EQ(short_page->log, log_of("25", 2) + all_pages_loaded_line(3));
-  ASSERT_EQ(short_page->list.row_count(), 20);
-  for (int i = 15; i < 20; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(short_page->cell(i, 0), number_to_text(i + 1));
-    for (int column = 1; column <= 3; ++column) EXPECT_EQ(short_page->cell(i, column), "");
-    EXPECT_EQ(short_page->cell(i, 4), gbk("无效"));
-  }
+  EXPECT_EQ(short_page->log, log_of("25", 3) + all_pages_loaded_line(3));
+  ASSERT_EQ(short_page->list.row_count(), 15);
+  EXPECT_TRUE(testing::bare_rows(*short_page).empty());
+  for (const std::string& request : short_page->requests)
+    EXPECT_FALSE(request.ends_with("id=")) << request;
+  EXPECT_EQ(std::count_if(short_page->requests.begin(), short_page->requests.end(),
+                          [](const std::string& r) { return r.find("/redirect/") != r.npos; }),
+            15);
 
   const auto unlinked = run("nolink12");
-  ASSERT_EQ(unlinked->list.row_count(), 10);
+  ASSERT_EQ(unlinked->list.row_count(), 12);
   EXPECT_EQ(unlinked->cell(0, 3), "");
   EXPECT_EQ(unlinked->cell(0, 4), gbk("无效"));
 
   const auto dead = run("deadhost12");
-  ASSERT_EQ(dead->list.row_count(), 10);
+  ASSERT_EQ(dead->list.row_count(), 12);
   EXPECT_EQ(dead->cell(0, 3).rfind("http://127.0.0.1:1/s/", 0), 0u);
   EXPECT_EQ(dead->cell(0, 4), gbk("有效"));
 }
 
-// Big and broken pages and awkward keywords: the count is read and the pages
-// before the last are listed as usual.
+// Big and broken pages and awkward keywords: the count is read and its pages
+// are listed as usual.
 TEST_F(Engine6, BadPagesAndKeywordsListAsUsual) {
   const std::string keywords[] = {"bigpage",        "badgbk", "a b", "a/b", "a\r\nb",
                                   gbk("中文 资料"), "50%off", "a?b", "a#b"};
@@ -117,13 +145,13 @@ TEST_F(Engine6, BadPagesAndKeywordsListAsUsual) {
     // such page: no count, nothing listed.
     if (find_text(keyword, "?") != -1 || find_text(keyword, "#") != -1) {
       if (result->list.row_count() == 0) {
-        EXPECT_EQ(result->log, log_of("0", 0) + all_pages_loaded_line(1));
+        EXPECT_EQ(result->log, log_of("0", 0) + all_pages_loaded_line(0));
         continue;
       }
     }
-    EXPECT_EQ(result->log, log_of("25", 2) + all_pages_loaded_line(3));
-    ASSERT_EQ(result->list.row_count(), 20);
-    for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(result->log, log_of("25", 3) + all_pages_loaded_line(3));
+    ASSERT_EQ(result->list.row_count(), 25);
+    for (int i = 0; i < 25; ++i) {
       EXPECT_NE(result->cell(i, 1), "") << i;
       EXPECT_TRUE(looks_like_a_date(result->cell(i, 2))) << i;
       EXPECT_NE(result->cell(i, 3), "") << i;
