@@ -88,10 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: {
       const trovix::SearchCount count = trovix::engine6_search_count(page);
       check_count(page, count);
-      FUZZ_CHECK(count.page_count >= 1 || trovix::engine6_hit_count(count.count_text) < 0);
+      // The pages the count covers: none for no hits, else every started page.
+      const long long hit_count = trovix::engine6_hit_count(count.count_text);
+      const long long per_page = trovix::gbk_engine_row(6).rows_per_page;
+      FUZZ_CHECK(count.page_count == (hit_count <= 0 ? 0 : (hit_count + per_page - 1) / per_page));
       const trovix::CloudHits hits = trovix::engine6_hits(page, kSite);
       check_hits(6, hits);
-      FUZZ_CHECK(static_cast<int>(hits.cells.size()) == trovix::gbk_engine_row(6).rows_per_page);
+      FUZZ_CHECK(static_cast<int>(hits.cells.size()) <= per_page);
       FUZZ_CHECK(piece_of(page, trovix::engine6_share_address(page)));
       break;
     }
