@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -176,6 +177,9 @@ TEST(SortListRows, RowsAddedMeanwhileAreNeverMixedIntoSortedRows) {
   while (!done || sorts < 3) {
     sort_list_rows(list, 1, false, true);
     ++sorts;
+    // Leave the writer room between sorts: a sort taken back to back with the
+    // last one can starve it where locks are not handed over fairly.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   writer.join();
   sort_list_rows(list, 1, false, true);
