@@ -19,6 +19,10 @@ struct SearchCount {
   std::string count_text;      // as the page writes it; empty when its markers are missing
   std::string time_text;       // as the start line writes it
   int page_count = 0;          // the passes of the engine's page loop
+
+  // The page carries what the engine reads from it (its nothing-found phrase
+  // or its count): the site is the one the engine knows.
+  bool markers_found() const { return nothing_found || !count_text.empty(); }
 };
 
 // A cloud-disk result page: the cells each hit lists itself and the address

@@ -102,8 +102,7 @@ FirstExchange engine1_first_exchange(const std::string& site, const std::string&
 }
 
 bool engine1_first_page_known(const FirstExchange& exchange) {
-  const SearchCount count = engine1_search_count(exchange.page);
-  return count.nothing_found || !count.count_text.empty();
+  return engine1_search_count(exchange.page).markers_found();
 }
 
 void run_engine1(SearchContext& context) {

@@ -79,8 +79,7 @@ FirstExchange engine2_first_exchange(const std::string& site, const std::string&
 }
 
 bool engine2_first_page_known(const FirstExchange& exchange) {
-  const SearchCount count = engine2_search_count(exchange.page);
-  return count.nothing_found || !count.count_text.empty();
+  return engine2_search_count(exchange.page).markers_found();
 }
 
 void run_engine2(SearchContext& context) {

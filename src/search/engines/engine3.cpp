@@ -99,7 +99,7 @@ FirstExchange engine3_first_exchange(const std::string& site, const std::string&
 }
 
 bool engine3_first_page_known(const FirstExchange& exchange) {
-  return !engine3_search_count(exchange.page).count_text.empty();
+  return engine3_search_count(exchange.page).markers_found();
 }
 
 void run_engine3(SearchContext& context) {
