@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "search/engine_table.h"
+#include "web/codec.h"
 
 namespace trovix {
 
@@ -142,6 +143,24 @@ ServiceAddresses SitesDraft::applied_to(ServiceAddresses addresses) const {
 
 void SitesDraft::mark_saved() {
   for (SiteListDraft& list : lists_) list.saved = list.addresses;
+}
+
+std::string unconfigured_site_line(int engine_number) {
+  const EngineInfo* row = find_engine(engine_number);
+  const std::string name = row != nullptr ? std::string(row->caption) : "这个搜索引擎";
+  return gbk("<<<" + name + "的站点还没有设置，请到“站点设置”页添加它的站点地址！\r\n");
+}
+
+std::string no_sites_line(const ServiceAddresses& addresses) {
+  for (const EngineInfo& info : engine_table())
+    if (info.number <= static_cast<int>(addresses.engine.size()) &&
+        !engine_unconfigured(addresses, info.number))
+      return {};
+  return gbk("<<<温馨提示：搜索引擎的站点都还没有设置，请先到“站点设置”页添加站点地址！\r\n");
+}
+
+void SitesDraft::revert() {
+  for (SiteListDraft& list : lists_) list.addresses = list.saved;
 }
 
 }  // namespace trovix

@@ -55,11 +55,20 @@ class SitesDraft {
   ServiceAddresses applied_to(ServiceAddresses addresses) const;
   // After a save: the edited lists are what the program uses now.
   void mark_saved();
+  // Every list back to what the program uses (its edits dropped).
+  void revert();
 
  private:
   std::optional<std::string> refusal(const SiteListDraft& list, std::string_view text,
                                      std::optional<std::size_t> replacing, std::string& site) const;
   std::vector<SiteListDraft> lists_;
 };
+
+// The log line (GBK) a search on an engine that has only its built-in
+// placeholder ends with: the site is not set, and where to set it.
+std::string unconfigured_site_line(int engine_number);
+// The log line (GBK) that follows the ready lines when no engine has a site
+// yet; empty when one has.
+std::string no_sites_line(const ServiceAddresses& addresses);
 
 }  // namespace trovix
