@@ -160,6 +160,21 @@ TEST_F(SitesPageTest, ChecksOneEngineWithTheSiteCheck) {
   EXPECT_FALSE(page_->lists()->item(1)->text().contains(QStringLiteral("可用地址")));
 }
 
+TEST_F(SitesPageTest, AStoppedCheckEndsAtOnceAndReportsNothing) {
+  // The refused connection answers at once: its report would be on its way
+  // to the page when the check is stopped, and must not arrive.
+  select_list(4);
+  add("http://127.0.0.1:1/e5");
+  click(u"检测");
+  EXPECT_TRUE(page_->busy());
+  click(u"停止检测");
+  EXPECT_FALSE(page_->busy());
+  EXPECT_TRUE(page_->button(QStringLiteral("检测"))->isEnabled());
+  QTest::qWait(200);
+  EXPECT_EQ(table_column(1), (QStringList{QString(), QString()}));
+  EXPECT_FALSE(page_->lists()->item(4)->text().contains(QStringLiteral("可用地址")));
+}
+
 TEST_F(SitesPageTest, SaveKeepsTheFileAndTheNextSearchUsesTheNewSite) {
   select_list(0);
   add(http("/e1/"));
