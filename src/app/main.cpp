@@ -10,6 +10,7 @@
 #include "app/main_window/startup.h"
 #include "app/resources/skin.h"
 #include "app/server/announcement_popup.h"
+#include "app/sites/sites_page.h"
 #include "app/tray/tray_residency.h"
 #include "app/tray/tray_shell.h"
 #include "cli/cli.h"
@@ -38,8 +39,8 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   apply_interface_font(app);
-  trovix::LoadedServices services =
-      trovix::load_services(trovix::services_file_argument(argc, argv));
+  const std::optional<std::string> services_file = trovix::services_file_argument(argc, argv);
+  trovix::LoadedServices services = trovix::load_services(services_file);
   for (const trovix::ConfigProblem& problem : services.problems) {
     std::cerr << trovix::describe(problem) << '\n';
   }
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   // Declared before the window: the window's tray hook goes before the shell.
   trovix::QtTrayShell tray_shell;
   trovix::MainWindow window(std::move(services.addresses));
+  window.sites_page()->set_services_file(services_file);
   trovix::TrayResidency* residency =
       trovix::attach_tray_residency(window, window.popup_menus().tray, tray_shell);
   // The update window (with the self-update), the notice and the visit counter

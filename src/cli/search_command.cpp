@@ -149,7 +149,7 @@ std::string first_run_line(int engine) {
   return "trovix: engine " + std::to_string(engine) +
          " has no site address configured (only its built-in placeholder); set engine" +
          std::to_string(engine) + " in [sites] of " + user_services_path() +
-         " (see README.md, \"Service addresses\")";
+         ", or on the window's \"站点设置\" page (see man trovix, SERVICES FILE)";
 }
 
 // --verbose: "trovix: GET <address> -> 200 OK (12 ms)", UTF-8, one line per

@@ -19,18 +19,12 @@ namespace {
 constexpr int kParallelChecks = 32;
 
 // The information page is ok when it gives a newest version.
+bool info_page_recognised(std::string_view bytes) {
+  return !read_info_page(page_text(bytes)).newest_version.empty();
+}
+
 SiteProbe probe_info_page(const std::string& address, int timeout_seconds) {
-  std::string status;
-  std::string bytes;
-  RequestOptions options;
-  options.timeout_seconds = timeout_seconds;
-  options.status_text = &status;
-  options.response_bytes = &bytes;
-  web_request(address, options);
-  if (status.size() < 3 || status[0] == '7' || status[0] == '5')
-    return {SiteState::unreachable, status};
-  const bool ok = !read_info_page(page_text(bytes)).newest_version.empty();
-  return {ok ? SiteState::ok : SiteState::changed, status};
+  return probe_page(address, timeout_seconds, info_page_recognised);
 }
 
 void write_table(const std::vector<SiteReport>& reports, std::ostream& out) {

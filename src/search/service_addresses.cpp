@@ -163,6 +163,10 @@ std::optional<int> seconds_value(std::string_view text) {
 
 }  // namespace
 
+std::string_view services_line_text(std::string_view line) {
+  return trim(without_comment(trim(line)));
+}
+
 std::vector<std::string> ServiceAddresses::engine_sites(int engine_number) const {
   std::vector<std::string> sites{engine_site(engine_number)};
   for (const std::string& mirror : engine_mirrors.at(static_cast<std::size_t>(engine_number - 1)))
@@ -236,7 +240,7 @@ std::vector<ConfigProblem> parse_service_addresses(std::string_view text, const 
   while (begin < text.size()) {
     std::size_t end = text.find('\n', begin);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = trim(without_comment(trim(text.substr(begin, end - begin))));
+    const std::string_view line = services_line_text(text.substr(begin, end - begin));
     begin = end + 1;
     ++line_number;
 

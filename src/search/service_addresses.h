@@ -75,6 +75,9 @@ std::vector<ConfigProblem> load_service_addresses(const std::string& path, Servi
 // The same over the text of such a file; `path` only names it in problems.
 std::vector<ConfigProblem> parse_service_addresses(std::string_view text, const std::string& path,
                                                    ServiceAddresses& into);
+// What one line of a services file says: the line without its comment and
+// the blanks around it, as a view into `line` (empty for blank and comment lines).
+std::string_view services_line_text(std::string_view line);
 // "file:line: message", or "file: message" for the file as a whole.
 std::string describe(const ConfigProblem& problem);
 

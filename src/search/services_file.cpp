@@ -21,4 +21,25 @@ LoadedServices load_services(const std::optional<std::string>& services_file) {
   return loaded;
 }
 
+ServicesForEditing load_services_for_editing(const std::optional<std::string>& services_file) {
+  ServicesForEditing editing{{default_service_addresses(), {}}, {}, {}};
+  LoadedServices& loaded = editing.loaded;
+  const std::string user_file = user_services_path();
+  std::error_code error;
+  if (services_file && std::filesystem::exists(user_file, error))
+    loaded.problems = load_service_addresses(user_file, loaded.addresses);
+  editing.beneath = loaded.addresses;
+  // The file is parsed from the very text kept, so a save compares against
+  // what the lists were read from.
+  editing.file = read_services_snapshot(services_file_in_use(services_file));
+  if (editing.file.exists) {
+    auto problems = parse_service_addresses(editing.file.text, editing.file.path, loaded.addresses);
+    loaded.problems.insert(loaded.problems.end(), problems.begin(), problems.end());
+  } else if (std::filesystem::exists(editing.file.path, error)) {
+    loaded.problems.push_back({editing.file.path, 0, "cannot be read"});
+  }
+  if (!loaded.addresses.ca_file.empty()) set_web_ca_file(loaded.addresses.ca_file);
+  return editing;
+}
+
 }  // namespace trovix

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "search/service_addresses.h"
+#include "search/services_edit.h"
 
 namespace trovix {
 
@@ -20,5 +21,16 @@ struct LoadedServices {
 // by `services_file` (which must exist). Hands the CA file of the result, if
 // any, to set_web_ca_file, so HTTPS sites behind it can be verified.
 LoadedServices load_services(const std::optional<std::string>& services_file);
+
+// What the sites page edits: the addresses as load_services gives them, those
+// that apply where the file in use (the --services file, else the per-user
+// file) names nothing, and that file as read. A file in use that does not
+// exist yet is no problem: saving creates it.
+struct ServicesForEditing {
+  LoadedServices loaded;
+  ServiceAddresses beneath;
+  ServicesSnapshot file;
+};
+ServicesForEditing load_services_for_editing(const std::optional<std::string>& services_file);
 
 }  // namespace trovix

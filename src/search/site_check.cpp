@@ -19,6 +19,20 @@ SiteProbe probe_engine_site(int engine_number, const std::string& site, int time
           exchange.status};
 }
 
+SiteProbe probe_page(const std::string& address, int timeout_seconds,
+                     bool (*recognised)(std::string_view bytes)) {
+  std::string status;
+  std::string bytes;
+  RequestOptions options;
+  options.timeout_seconds = timeout_seconds;
+  options.status_text = &status;
+  options.response_bytes = &bytes;
+  web_request(address, options);
+  if (status.size() < 3 || status[0] == '7' || status[0] == '5')
+    return {SiteState::unreachable, status};
+  return {recognised(bytes) ? SiteState::ok : SiteState::changed, status};
+}
+
 std::vector<SiteTarget> engine_site_targets(const ServiceAddresses& addresses) {
   std::vector<SiteTarget> targets;
   for (const EngineInfo& info : engine_table()) {

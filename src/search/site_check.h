@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "search/service_addresses.h"
@@ -44,6 +45,12 @@ inline constexpr const char* kSiteCheckKeyword = "linux";
 // Engine `engine_number`'s first request to `site` for the check's keyword,
 // judged by the engine's own markers.
 SiteProbe probe_engine_site(int engine_number, const std::string& site, int timeout_seconds);
+
+// A GET of `address`: unreachable on no answer, a 5xx or a redirect loop
+// (a status starting with 7 or 5), else ok when `recognised` finds in the
+// answer's bytes what the program reads there, else changed.
+SiteProbe probe_page(const std::string& address, int timeout_seconds,
+                     bool (*recognised)(std::string_view bytes));
 
 // One target per address of every engine of the table, in engine and list order.
 std::vector<SiteTarget> engine_site_targets(const ServiceAddresses& addresses);

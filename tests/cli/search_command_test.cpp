@@ -114,7 +114,8 @@ TEST_F(SearchCommand, SearchOnAPlaceholderSaysWhereToSetTheAddress) {
   const std::string line =
       "trovix: engine 3 has no site address configured (only its built-in "
       "placeholder); set engine3 in [sites] of " +
-      user_services_file() + " (see README.md, \"Service addresses\")\n";
+      user_services_file() +
+      ", or on the window's \"站点设置\" page (see man trovix, SERVICES FILE)\n";
   EXPECT_TRUE(outcome.err.ends_with(line)) << outcome.err;
   EXPECT_EQ(outcome.err.find(line), outcome.err.size() - line.size());  // once
 

@@ -1,5 +1,6 @@
 #include "app/main_window/main_window.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -8,7 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTableView>
+#include <atomic>
 
 #include "app/common/click_label.h"
 #include "app/common/form.h"
@@ -20,6 +23,8 @@
 #include "app/main_window/results_view.h"
 #include "app/results/download_tool_tip.h"
 #include "app/results/result_actions.h"
+#include "app/sites/sites_page.h"
+#include "search/sites_draft.h"
 #include "web/codec.h"
 
 namespace trovix {
@@ -61,6 +66,8 @@ MainWindow::MainWindow(ServiceAddresses addresses, QWidget* parent)
       tabs_->add_page(QStringLiteral("工作面板"), QStringLiteral("将在这里搜索需要的内容！"));
   QWidget* about = tabs_->add_page(QStringLiteral("关于软件"),
                                    QStringLiteral("在这里你将了解软件各方面及作者~"));
+  QWidget* sites = tabs_->add_page(QStringLiteral("站点设置"),
+                                   QStringLiteral("在这里设置、检测各搜索引擎的站点地址"));
   work_ = build_work_page(work);
   about_ = build_about_page(about);
   tabs_->set_current_index(0);
@@ -89,6 +96,13 @@ MainWindow::MainWindow(ServiceAddresses addresses, QWidget* parent)
   };
   feedback_ = new FeedbackForm(
       about_, FeedbackService{addresses_.form_service, addresses_.form_token}, hooks_, this);
+
+  SitesPage::Parts sites_parts;
+  sites_parts.page = sites;
+  sites_parts.hooks = &hooks_;
+  sites_parts.addresses_in_use = [this]() -> const ServiceAddresses& { return addresses_; };
+  sites_parts.use_addresses = [this](ServiceAddresses a) { replace_addresses(std::move(a)); };
+  sites_ = new SitesPage(std::move(sites_parts), this);
 
   wire_handlers();
 }
@@ -138,8 +152,21 @@ void MainWindow::wire_handlers() {
   parts.checked_engine = [this] { return checked_engine(); };
   actions_ = new ResultActions(std::move(parts));
   if (QAction* exit = PopupMenus::item(menus_.tray, QStringLiteral("退出软件"))) {
-    connect(exit, &QAction::triggered, this, [] { QCoreApplication::exit(0); });
+    connect(exit, &QAction::triggered, this, [this] {
+      if (sites_->may_leave(QStringLiteral("退出软件"))) QCoreApplication::exit(0);
+    });
   }
+  // The sites page reads the file when first shown; leaving it with unsaved
+  // changes asks first and stays on it when told to.
+  connect(tabs_->tab_bar(), &QTabBar::currentChanged, this, [this](int index) {
+    constexpr int kSitesTab = 2;
+    const int left = std::exchange(shown_tab_, index);
+    if (index == kSitesTab && !sites_->loaded() && !sites_->busy()) sites_->reload();
+    if (left == kSitesTab && index != kSitesTab && !sites_->may_leave(QStringLiteral("离开本页"))) {
+      QMetaObject::invokeMethod(
+          this, [this] { tabs_->set_current_index(kSitesTab); }, Qt::QueuedConnection);
+    }
+  });
 }
 
 int MainWindow::checked_engine() const {
@@ -168,6 +195,23 @@ void MainWindow::search() {
         Qt::QueuedConnection);
   };
 
+  // A search on an engine still on its placeholder ends with a line that
+  // says where its site is set, after the engine's own last line.
+  if (ui.checked_engine > 0 && engine_unconfigured(addresses_, ui.checked_engine)) {
+    ui.hooks.enable_search_button = [give_back = std::move(ui.hooks.enable_search_button),
+                                     said = std::make_shared<std::atomic<bool>>(false),
+                                     log = log_.get(),
+                                     line = unconfigured_site_line(ui.checked_engine)] {
+      if (!said->exchange(true)) log->append(line);
+      give_back();
+    };
+  }
+  if (controller_stale_) {
+    // The old controller stops its search (if any) and joins it as it goes.
+    controller_ = std::make_unique<SearchController>(*results_, *log_, addresses_);
+    controller_stale_ = false;
+  }
+
   switch (search_command(*controller_, *results_, *log_, ui)) {
     case SearchCommandResult::started:
       break;
@@ -180,6 +224,19 @@ void MainWindow::search() {
       hooks_.message(QMessageBox::Critical, kMessageTitle, QStringLiteral("请先选择搜索引擎！"));
       break;
   }
+}
+
+void MainWindow::replace_addresses(ServiceAddresses addresses) {
+  addresses_ = std::move(addresses);
+  controller_stale_ = true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!sites_->may_leave(QStringLiteral("退出软件"))) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 void MainWindow::pause() {

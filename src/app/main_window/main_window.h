@@ -28,6 +28,7 @@ class FeedbackForm;
 class LogMirror;
 class ResultActions;
 class ResultsModel;
+class SitesPage;
 class TabControl;
 
 // The keyword box's text as GBK, readable from any thread (engines read the
@@ -71,6 +72,9 @@ class MainWindow : public QWidget {
   SearchLog& work_log() { return *log_; }
   SearchController& controller() { return *controller_; }
   const ServiceAddresses& addresses() const { return addresses_; }
+  // The addresses every later search uses (a search already running keeps
+  // its own); the sites page calls it after a save.
+  void replace_addresses(ServiceAddresses addresses);
   std::string keyword_gbk() const { return keyword_->get(); }
   void flush_views();  // UI thread: apply every pending list and log change now
 
@@ -83,8 +87,10 @@ class MainWindow : public QWidget {
   const NoticeBar& notice_bar() const { return notice_; }
   ResultsModel* results_model() const { return model_; }
   ResultActions* result_actions() const { return actions_; }
+  SitesPage* sites_page() const { return sites_; }
 
  protected:
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -110,6 +116,9 @@ class MainWindow : public QWidget {
   LogMirror* log_mirror_ = nullptr;
   FeedbackForm* feedback_ = nullptr;
   ResultActions* actions_ = nullptr;
+  SitesPage* sites_ = nullptr;
+  int shown_tab_ = 0;
+  bool controller_stale_ = false;  // the addresses changed since it was made
 
   std::function<void()> destroy_handler_;
   std::uint64_t search_generation_ = 0;  // which search may give the button back

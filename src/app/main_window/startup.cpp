@@ -9,6 +9,7 @@
 #include "app/main_window/status_driver.h"
 #include "app/server/self_updater.h"
 #include "app/server/update_window.h"
+#include "search/sites_draft.h"
 #include "web/codec.h"
 
 namespace trovix {
@@ -42,6 +43,8 @@ bool run_creation_sequence(MainWindow& window, const CreationSteps& steps) {
   // token of its own when it starts, and none exists yet.
   if (steps.run_update_check && !steps.run_update_check()) return false;
   window.work_log().append(ready_lines);
+  if (const std::string hint = no_sites_line(window.addresses()); !hint.empty())
+    window.work_log().append(hint);
   ensure_default_folder(window.addresses().default_folder);
   if (steps.setup_notice) steps.setup_notice();
   if (steps.fill_usage_panel) steps.fill_usage_panel();

@@ -84,11 +84,12 @@ TEST_F(WindowTest, ControlsStandWhereTheFormPutsThemWithTheirCaptions) {
 
 TEST_F(WindowTest, InitialStateOfTabsEnginesListAndInertSecondaryPage) {
   QTabBar* main_tabs = window_->main_tabs()->tab_bar();
-  ASSERT_EQ(main_tabs->count(), 2);
+  ASSERT_EQ(main_tabs->count(), 3);
   EXPECT_EQ(main_tabs->tabText(0), QStringLiteral("工作面板"));
   EXPECT_EQ(main_tabs->tabToolTip(0), QStringLiteral("将在这里搜索需要的内容！"));
   EXPECT_EQ(main_tabs->tabText(1), QStringLiteral("关于软件"));
   EXPECT_EQ(main_tabs->tabToolTip(1), QStringLiteral("在这里你将了解软件各方面及作者~"));
+  EXPECT_EQ(main_tabs->tabText(2), QStringLiteral("站点设置"));
   QTabBar* side_tabs = window_->work_page().side_tabs->tab_bar();
   EXPECT_EQ(side_tabs->tabText(0), QStringLiteral("搜索面板"));
   EXPECT_EQ(side_tabs->tabText(1), QStringLiteral("二次处理"));

@@ -33,12 +33,17 @@ TEST_F(WindowTest, CreationSequenceRunsItsStepsInOrder) {
   ASSERT_TRUE(run_creation_sequence(*window_, hooks));
   EXPECT_EQ(steps, (std::vector<std::string>{"tray", "hook", "skin", "update:0",
                                              "notice:folder=yes", "counter"}));
+  // No engine of the test window has a site yet: the ready lines are
+  // followed by the hint that says where to set one.
+  const char* hint = "<<<温馨提示：搜索引擎的站点都还没有设置，请先到“站点设置”页添加站点地址！";
   EXPECT_EQ(window_->work_log().text(),
-            gbk("<<<程序初始化完成，等待搜索命令...\r\n<<<温馨提示：单机表头可按标题排序！\r\n"));
+            gbk("<<<程序初始化完成，等待搜索命令...\r\n<<<温馨提示：单机表头可按标题排序！\r\n") +
+                gbk(hint) + "\r\n");
   window_->flush_views();
   EXPECT_EQ(
       control<QPlainTextEdit>("编辑框1")->toPlainText(),
-      QStringLiteral("<<<程序初始化完成，等待搜索命令...\n<<<温馨提示：单机表头可按标题排序！\n"));
+      QStringLiteral("<<<程序初始化完成，等待搜索命令...\n<<<温馨提示：单机表头可按标题排序！\n") +
+          QString::fromUtf8(hint) + QStringLiteral("\n"));
 }
 
 TEST_F(WindowTest, UpdateCheckThatEndsTheProgramSkipsTheLaterSteps) {

@@ -1,0 +1,385 @@
+#include "app/sites/sites_page.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <algorithm>
+
+#include "app/common/desktop_hooks.h"
+#include "app/common/form.h"
+#include "app/common/gui_text.h"
+#include "server/info_page.h"
+
+namespace trovix {
+
+namespace {
+
+// Enough to check a few mirrors of every engine at once without crowding
+// the sockets a running search needs.
+constexpr int kParallelChecks = 8;
+
+const QString kTitle = QStringLiteral("站点设置");
+
+enum Column { kAddress, kState, kTime, kDetail, kColumnCount };
+
+struct ButtonPlace {
+  const char16_t* caption;
+  QRect rect;
+};
+
+// The list's buttons beside the table, the page's below the list of sites.
+constexpr ButtonPlace kButtons[] = {
+    {u"上移", {936, 48, 112, 28}},        {u"下移", {936, 80, 112, 28}},
+    {u"删除", {936, 112, 112, 28}},       {u"恢复默认", {936, 144, 112, 28}},
+    {u"检测本引擎", {936, 176, 112, 28}}, {u"添加", {844, 284, 88, 26}},
+    {u"检测", {4, 300, 100, 30}},         {u"停止检测", {110, 300, 100, 30}},
+    {u"保存", {4, 336, 100, 30}},         {u"重新载入", {110, 336, 100, 30}},
+};
+
+bool info_page_recognised(std::string_view bytes) {
+  return !read_info_page(page_text(bytes)).newest_version.empty();
+}
+
+QString state_text(SiteState state) {
+  switch (state) {
+    case SiteState::ok:
+      return QStringLiteral("正常");
+    case SiteState::changed:
+      return QStringLiteral("已改版（没有认出页面）");
+    case SiteState::unreachable:
+      break;
+  }
+  return QStringLiteral("无法访问");
+}
+
+QString from_std(const std::string& utf8) { return from_utf8(utf8); }
+
+}  // namespace
+
+SitesPage::SitesPage(Parts parts, QObject* parent)
+    : QObject(parent), parts_(std::move(parts)), file_job_(this), check_job_(this) {
+  build(parts_.page);
+}
+
+SitesPage::~SitesPage() = default;
+
+void SitesPage::build(QWidget* page) {
+  lists_ = place<QListWidget>(page, u"站点列表", {4, 26, 206, 268});
+  caption_ = place<QLabel>(page, u"站点标题", {222, 26, 706, 20});
+  table_ = place<QTableWidget>(page, u"地址表", {222, 48, 706, 230});
+  table_->setColumnCount(kColumnCount);
+  table_->setHorizontalHeaderLabels({QStringLiteral("地址（双击修改）"), QStringLiteral("状态"),
+                                     QStringLiteral("耗时"), QStringLiteral("说明")});
+  table_->setColumnWidth(kAddress, 330);
+  table_->setColumnWidth(kState, 150);
+  table_->setColumnWidth(kTime, 70);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->verticalHeader()->setDefaultSectionSize(22);
+  new_address_ = place<QLineEdit>(page, u"新地址", {222, 284, 616, 26});
+  new_address_->setPlaceholderText(QStringLiteral("新地址，例如 http://127.0.0.1:8080/e1/"));
+  refusal_ = place<QLabel>(page, u"拒绝说明", {222, 312, 826, 20});
+  refusal_->setStyleSheet(QStringLiteral("color: #c00000;"));
+  refusal_->setTextFormat(Qt::PlainText);
+  status_ = place<QLabel>(page, u"站点状态", {222, 334, 826, 36});
+  status_->setTextFormat(Qt::PlainText);
+  status_->setWordWrap(true);
+  place<QLabel>(page, u"问题标题", {4, 374, 1044, 18},
+                QStringLiteral("文件里的问题（出问题的行不生效，其余照常使用）："));
+  problems_ = place<QPlainTextEdit>(page, u"文件问题", {4, 394, 1044, 58});
+  problems_->setReadOnly(true);
+  for (const ButtonPlace& b : kButtons)
+    buttons_.push_back(place_button(page, {}, b.rect, QString::fromUtf16(b.caption)));
+
+  connect(lists_, &QListWidget::currentRowChanged, this, [this] { fill_table(); });
+  connect(table_, &QTableWidget::itemChanged, this, &SitesPage::edited);
+  connect(new_address_, &QLineEdit::returnPressed, this, &SitesPage::add_address);
+  connect(new_address_, &QLineEdit::textEdited, this, [this] { refusal_->clear(); });
+  connect(button(QStringLiteral("添加")), &QPushButton::clicked, this, &SitesPage::add_address);
+  connect(button(QStringLiteral("删除")), &QPushButton::clicked, this, &SitesPage::remove_address);
+  connect(button(QStringLiteral("上移")), &QPushButton::clicked, this,
+          [this] { move_address(-1); });
+  connect(button(QStringLiteral("下移")), &QPushButton::clicked, this, [this] { move_address(1); });
+  connect(button(QStringLiteral("恢复默认")), &QPushButton::clicked, this,
+          &SitesPage::restore_default);
+  connect(button(QStringLiteral("检测本引擎")), &QPushButton::clicked, this,
+          [this] { check_list(current_list()); });
+  connect(button(QStringLiteral("检测")), &QPushButton::clicked, this, &SitesPage::check_all);
+  connect(button(QStringLiteral("停止检测")), &QPushButton::clicked, this, &SitesPage::stop_check);
+  connect(button(QStringLiteral("保存")), &QPushButton::clicked, this, &SitesPage::save);
+  connect(button(QStringLiteral("重新载入")), &QPushButton::clicked, this, [this] {
+    if (may_leave(QStringLiteral("重新载入"))) reload();
+  });
+  button(QStringLiteral("停止检测"))->setEnabled(false);
+  show_status(QStringLiteral("正在读取站点文件…"));
+}
+
+QPushButton* SitesPage::button(const QString& caption) const {
+  for (QPushButton* b : buttons_)
+    if (b->text() == caption) return b;
+  return nullptr;
+}
+
+bool SitesPage::busy() const { return file_job_.running() || check_job_.running(); }
+
+std::size_t SitesPage::current_list() const {
+  return static_cast<std::size_t>(std::max(lists_->currentRow(), 0));
+}
+
+void SitesPage::reload() {
+  file_job_.start([file = parts_.services_file](
+                      const BackgroundJob::Context&) { return load_services_for_editing(file); },
+                  [this](ServicesForEditing editing) { take_loaded(std::move(editing)); });
+}
+
+void SitesPage::take_loaded(ServicesForEditing editing) {
+  // The lists show what the program uses; what the file says differs only
+  // when it was edited since the program started (a save makes them agree).
+  draft_ = std::make_unique<SitesDraft>(editing.loaded.addresses, editing.beneath);
+  file_ = std::move(editing.file);
+  reports_.clear();
+  list_works_.clear();
+  QStringList lines;
+  for (const ConfigProblem& problem : editing.loaded.problems)
+    lines << QString::fromLocal8Bit(describe(problem));
+  problems_->setPlainText(lines.isEmpty() ? QStringLiteral("（没有）") : lines.join(u'\n'));
+  fill_lists();
+  show_status(QStringLiteral("站点文件：") + QString::fromLocal8Bit(file_.path) +
+              (file_.exists ? QString() : QStringLiteral("（还没有这个文件，保存时创建）")));
+}
+
+void SitesPage::fill_lists() {
+  if (!draft_) return;
+  const int keep = std::max(lists_->currentRow(), 0);
+  const QSignalBlocker block(lists_);
+  lists_->clear();
+  for (std::size_t i = 0; i < draft_->size(); ++i) {
+    const SiteListDraft& list = draft_->list(i);
+    QString text = from_std(list.caption);
+    if (list.addresses == list.defaults && list.engine != 0) text += QStringLiteral("（未设置）");
+    if (const auto works = list_works_.find(list.key); works != list_works_.end())
+      text += works->second ? QStringLiteral("  ✓ 有可用地址") : QStringLiteral("  ✗ 无可用地址");
+    if (draft_->changed(i)) text += QStringLiteral("  *");
+    lists_->addItem(text);
+  }
+  lists_->setCurrentRow(std::min(keep, lists_->count() - 1));
+  fill_table();
+}
+
+void SitesPage::fill_table() {
+  if (!draft_ || lists_->currentRow() < 0) return;
+  const SiteListDraft& list = draft_->list(current_list());
+  caption_->setText(from_std(list.caption) + QStringLiteral("  [") + from_std(list.section) +
+                    QStringLiteral("] ") + from_std(list.key) +
+                    (list.engine == 0 ? QStringLiteral("（只有一个地址）")
+                                      : QStringLiteral("（按顺序尝试，前一个不通时用下一个）")));
+  filling_ = true;
+  table_->setRowCount(static_cast<int>(list.addresses.size()));
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    const std::string& address = list.addresses[static_cast<std::size_t>(row)];
+    auto* item = new QTableWidgetItem(from_std(address));
+    table_->setItem(row, kAddress, item);
+    QString state, time, detail;
+    if (const auto found = reports_.find({list.key, address}); found != reports_.end()) {
+      state = state_text(found->second.probe.state);
+      time = QString::number(found->second.elapsed.count()) + QStringLiteral(" 毫秒");
+      detail = from_gbk(found->second.probe.detail);
+    } else if (check_job_.running()) {
+      state = QStringLiteral("检测中…");
+    }
+    for (auto [column, text] : {std::pair{kState, state}, {kTime, time}, {kDetail, detail}}) {
+      auto* cell = new QTableWidgetItem(text);
+      cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+      table_->setItem(row, column, cell);
+    }
+  }
+  filling_ = false;
+  const bool single = list.max_count == 1;
+  button(QStringLiteral("添加"))->setEnabled(!single);
+  new_address_->setEnabled(!single);
+}
+
+void SitesPage::show_refusal(const std::optional<std::string>& why) {
+  refusal_->setText(why ? from_std(*why) : QString());
+}
+
+void SitesPage::show_status(const QString& text, bool error) {
+  status_->setStyleSheet(error ? QStringLiteral("color: #c00000;") : QString());
+  status_->setText(text);
+}
+
+int SitesPage::selected_row() const {
+  const QList<QTableWidgetItem*> items = table_->selectedItems();
+  return items.isEmpty() ? table_->currentRow() : items.front()->row();
+}
+
+void SitesPage::select_row(int row) {
+  if (row >= 0 && row < table_->rowCount()) table_->selectRow(row);
+}
+
+void SitesPage::add_address() {
+  if (!draft_) return;
+  const std::optional<std::string> why =
+      draft_->add(current_list(), new_address_->text().toStdString());
+  show_refusal(why);
+  if (why) return;
+  new_address_->clear();
+  fill_lists();
+  select_row(table_->rowCount() - 1);
+}
+
+void SitesPage::remove_address() {
+  const int row = selected_row();
+  if (!draft_ || row < 0) return;
+  const std::optional<std::string> why =
+      draft_->remove(current_list(), static_cast<std::size_t>(row));
+  show_refusal(why);
+  if (!why) fill_lists();
+  select_row(std::min(row, table_->rowCount() - 1));
+}
+
+void SitesPage::move_address(int direction) {
+  const int row = selected_row();
+  if (!draft_ || row < 0) return;
+  if (!draft_->move(current_list(), static_cast<std::size_t>(row), direction)) return;
+  show_refusal(std::nullopt);
+  fill_lists();
+  select_row(row + direction);
+}
+
+void SitesPage::restore_default() {
+  if (!draft_) return;
+  draft_->restore_default(current_list());
+  show_refusal(std::nullopt);
+  fill_lists();
+}
+
+void SitesPage::edited(QTableWidgetItem* item) {
+  if (filling_ || !draft_ || item->column() != kAddress) return;
+  const std::optional<std::string> why = draft_->edit(
+      current_list(), static_cast<std::size_t>(item->row()), item->text().toStdString());
+  show_refusal(why);
+  const int row = item->row();
+  // Refused or not, the row shows what the list now holds (the old address
+  // when refused, the address as the engine joins it when taken).
+  QMetaObject::invokeMethod(
+      this,
+      [this, row] {
+        fill_lists();
+        select_row(row);
+      },
+      Qt::QueuedConnection);
+}
+
+void SitesPage::check_all() {
+  if (!draft_) return;
+  const ServiceAddresses addresses = draft_->applied_to(parts_.addresses_in_use());
+  std::vector<SiteTarget> targets = engine_site_targets(addresses);
+  targets.push_back({"info_page", 0, addresses.info_page, [](const std::string& a, int t) {
+                       return probe_page(a, t, info_page_recognised);
+                     }});
+  start_check(std::move(targets));
+}
+
+void SitesPage::check_list(std::size_t index) {
+  if (!draft_) return;
+  const SiteListDraft& list = draft_->list(index);
+  std::vector<SiteTarget> targets;
+  if (list.engine == 0) {
+    targets.push_back({list.key, 0, list.addresses.front(), [](const std::string& a, int t) {
+                         return probe_page(a, t, info_page_recognised);
+                       }});
+  } else {
+    const ServiceAddresses addresses = draft_->applied_to(parts_.addresses_in_use());
+    for (SiteTarget& target : engine_site_targets(addresses))
+      if (target.engine == list.engine) targets.push_back(std::move(target));
+  }
+  start_check(std::move(targets));
+}
+
+void SitesPage::start_check(std::vector<SiteTarget> targets) {
+  for (const SiteTarget& target : targets) {
+    reports_.erase({target.name, target.address});
+    list_works_.erase(target.name);
+  }
+  const int timeout = parts_.addresses_in_use().timeout_seconds;
+  check_job_.start(
+      [targets = std::move(targets), timeout](const BackgroundJob::Context&) {
+        return check_sites(targets, kParallelChecks, timeout);
+      },
+      [this](std::vector<SiteReport> reports) {
+        for (SiteReport& report : reports) {
+          bool& works = list_works_[report.name];
+          works = works || report.probe.state == SiteState::ok;
+          reports_[{report.name, report.address}] = std::move(report);
+        }
+        button(QStringLiteral("检测"))->setEnabled(true);
+        button(QStringLiteral("检测本引擎"))->setEnabled(true);
+        button(QStringLiteral("停止检测"))->setEnabled(false);
+        show_status(QStringLiteral("检测完成（未保存的地址也已检测）"));
+        fill_lists();
+      });
+  button(QStringLiteral("检测"))->setEnabled(false);
+  button(QStringLiteral("检测本引擎"))->setEnabled(false);
+  button(QStringLiteral("停止检测"))->setEnabled(true);
+  show_status(QStringLiteral("正在检测…（每个地址最多等待 ") + QString::number(timeout) +
+              QStringLiteral(" 秒，可随时停止）"));
+  fill_table();
+}
+
+void SitesPage::stop_check() {
+  check_job_.stop();
+  button(QStringLiteral("检测"))->setEnabled(true);
+  button(QStringLiteral("检测本引擎"))->setEnabled(true);
+  button(QStringLiteral("停止检测"))->setEnabled(false);
+  show_status(QStringLiteral("检测已停止"));
+  fill_table();
+}
+
+void SitesPage::save() {
+  if (!draft_ || file_job_.running()) return;
+  if (!draft_->changed()) {
+    show_status(QStringLiteral("没有要保存的修改"));
+    return;
+  }
+  button(QStringLiteral("保存"))->setEnabled(false);
+  show_status(QStringLiteral("正在保存…"));
+  file_job_.start([read = file_, changes = draft_->changes()](
+                      const BackgroundJob::Context&) { return save_services_file(read, changes); },
+                  [this](SaveResult result) {
+                    button(QStringLiteral("保存"))->setEnabled(true);
+                    if (!result.saved) {
+                      show_status(QStringLiteral("没有保存：") + from_std(result.error), true);
+                      return;
+                    }
+                    file_ = std::move(result.snapshot);
+                    parts_.use_addresses(draft_->applied_to(parts_.addresses_in_use()));
+                    draft_->mark_saved();
+                    fill_lists();
+                    show_status(QStringLiteral("已保存到 ") + QString::fromLocal8Bit(file_.path) +
+                                QStringLiteral("，下一次搜索起使用新地址"));
+                  });
+}
+
+bool SitesPage::may_leave(const QString& leaving_for) {
+  if (!draft_ || !draft_->changed()) return true;
+  const bool drop = parts_.hooks->question(
+      kTitle, QStringLiteral("站点设置有未保存的修改，") + leaving_for +
+                  QStringLiteral("会放弃这些修改。\n确定放弃吗？（取消：留在本页，可以先保存）"));
+  if (drop) drop_changes();
+  return drop;
+}
+
+void SitesPage::drop_changes() {
+  if (!draft_) return;
+  draft_->revert();
+  show_refusal(std::nullopt);
+  fill_lists();
+}
+
+}  // namespace trovix

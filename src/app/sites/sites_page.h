@@ -1,0 +1,116 @@
+// The "站点设置" page: every engine's site list and the information page's
+// address, edited in place, checked in the background with the site check of
+// "trovix sites", and saved into the services file in use. The lists, their
+// rules and the file rewrite are the core's (search/sites_draft.h,
+// search/services_edit.h); this page only shows them.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/common/background_job.h"
+#include "search/service_addresses.h"
+#include "search/services_file.h"
+#include "search/site_check.h"
+#include "search/sites_draft.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class QWidget;
+
+namespace trovix {
+
+struct DesktopHooks;
+
+class SitesPage : public QObject {
+  Q_OBJECT
+ public:
+  struct Parts {
+    QWidget* page = nullptr;  // the tab page the controls go on
+    DesktopHooks* hooks = nullptr;
+    std::optional<std::string> services_file;  // --services, when given
+    // The addresses the program uses now, and how a save hands it new ones.
+    std::function<const ServiceAddresses&()> addresses_in_use;
+    std::function<void(ServiceAddresses)> use_addresses;
+  };
+  explicit SitesPage(Parts parts, QObject* parent = nullptr);
+  ~SitesPage() override;
+
+  // The --services file the program was started with, before the page is
+  // first shown.
+  void set_services_file(std::optional<std::string> file) {
+    parts_.services_file = std::move(file);
+  }
+  // Reads the services file in the background (also when the page is first
+  // shown); the lists appear when it has been read.
+  void reload();
+  bool loaded() const { return draft_ != nullptr; }
+  bool busy() const;  // reading, saving or checking
+  // Checks every address of every list, or of list `index` only.
+  void check_all();
+  void check_list(std::size_t index);
+  void stop_check();
+  void save();
+  // True when nothing is unsaved or the user agreed to drop it.
+  bool may_leave(const QString& leaving_for);
+  // After may_leave agreed: the lists go back to what was last saved.
+  void drop_changes();
+
+  // The page's controls, for the window and its tests.
+  QListWidget* lists() const { return lists_; }
+  QTableWidget* table() const { return table_; }
+  QLineEdit* new_address() const { return new_address_; }
+  QLabel* refusal() const { return refusal_; }
+  QLabel* status() const { return status_; }
+  QPlainTextEdit* problems() const { return problems_; }
+  QPushButton* button(const QString& caption) const;
+  const SitesDraft* draft() const { return draft_.get(); }
+  std::size_t current_list() const;
+
+ private:
+  void build(QWidget* page);
+  void take_loaded(ServicesForEditing editing);
+  void fill_lists();
+  void fill_table();
+  void show_refusal(const std::optional<std::string>& why);
+  void show_status(const QString& text, bool error = false);
+  void add_address();
+  void remove_address();
+  void move_address(int direction);
+  void restore_default();
+  void edited(QTableWidgetItem* item);
+  void start_check(std::vector<SiteTarget> targets);
+  int selected_row() const;
+  void select_row(int row);
+
+  Parts parts_;
+  std::unique_ptr<SitesDraft> draft_;
+  ServicesSnapshot file_;
+  // The last check's report of each address, by list key and address.
+  std::map<std::pair<std::string, std::string>, SiteReport> reports_;
+  std::map<std::string, bool> list_works_;  // per list key, after a check that covered it
+  BackgroundJob file_job_;
+  BackgroundJob check_job_;
+  bool filling_ = false;
+
+  QListWidget* lists_ = nullptr;
+  QLabel* caption_ = nullptr;
+  QTableWidget* table_ = nullptr;
+  QLineEdit* new_address_ = nullptr;
+  QLabel* refusal_ = nullptr;
+  QLabel* status_ = nullptr;
+  QPlainTextEdit* problems_ = nullptr;
+  std::vector<QPushButton*> buttons_;
+};
+
+}  // namespace trovix

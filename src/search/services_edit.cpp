@@ -1,0 +1,293 @@
+#include "search/services_edit.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "search/engine_table.h"
+#include "search/service_addresses.h"
+#include "search/site_list.h"
+
+namespace trovix {
+
+namespace {
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+bool has_scheme(std::string_view text, std::string_view scheme) {
+  if (text.size() < scheme.size()) return false;
+  for (std::size_t i = 0; i < scheme.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != scheme[i]) return false;
+  }
+  return true;
+}
+
+// One line of the file as the rewrite sees it.
+struct Line {
+  std::string body;  // without its line end
+  std::string end;   // "\n", "\r\n" or "" for a last line without one
+};
+
+std::vector<Line> split_lines(std::string_view text) {
+  std::vector<Line> lines;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string_view::npos) {
+      lines.push_back({std::string(text.substr(begin)), ""});
+      break;
+    }
+    std::size_t body_end = end;
+    if (body_end > begin && text[body_end - 1] == '\r') --body_end;
+    lines.push_back({std::string(text.substr(begin, body_end - begin)),
+                     std::string(text.substr(body_end, end + 1 - body_end))});
+    begin = end + 1;
+  }
+  return lines;
+}
+
+// The section a header line opens ("" when the line is no header).
+std::optional<std::string> section_of(std::string_view meaning) {
+  if (meaning.size() < 2 || meaning.front() != '[' || meaning.back() != ']') return std::nullopt;
+  return std::string(trim_blanks(meaning.substr(1, meaning.size() - 2)));
+}
+
+const KeyChange* change_for(const std::vector<KeyChange>& changes, std::string_view section,
+                            std::string_view key) {
+  for (const KeyChange& change : changes)
+    if (change.section == section && change.key == key) return &change;
+  return nullptr;
+}
+
+std::string errno_text(int error) { return std::strerror(error); }
+
+}  // namespace
+
+std::string services_file_in_use(const std::optional<std::string>& services_file) {
+  return services_file ? *services_file : user_services_path();
+}
+
+std::optional<std::string> address_refusal(std::string_view text) {
+  if (text.empty()) return "地址是空的";
+  const std::size_t rest = has_scheme(text, "http://")    ? 7
+                           : has_scheme(text, "https://") ? 8
+                                                          : std::string_view::npos;
+  if (rest == std::string_view::npos) return "只能填写以 http:// 或 https:// 开头的地址";
+  bool non_ascii = false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == ' ' || byte == '\t') return "地址里不能有空格";
+    if (byte < 0x20 || byte == 0x7F) return "地址里不能有控制字符";
+    if (c == '"' || c == '\'') return "地址里不能有引号";
+    if (byte >= 0x80) non_ascii = true;
+  }
+  if (non_ascii) {
+    const std::string_view after = text.substr(rest);
+    const std::string_view host = after.substr(0, after.find_first_of("/?#"));
+    for (const char c : host)
+      if (static_cast<unsigned char>(c) >= 0x80)
+        return "主机名里有非英文字母，请改写成它的 xn-- 形式（国际化域名编码）";
+    return "地址里有非英文字符，请改写成百分号编码（%XX）";
+  }
+  if (!is_site_address(text)) return "地址里缺少主机名";
+  return std::nullopt;
+}
+
+std::string site_as_engine_joins(int engine, std::string_view address) {
+  std::string site(address);
+  const EngineInfo* row = find_engine(engine);
+  if (engine < 1 || row == nullptr) return site;
+  const bool ends_with_slash = row->default_site.ends_with('/');
+  if (ends_with_slash && !site.ends_with('/')) site += '/';
+  // An address that passed address_refusal has a host after "://", which stays.
+  while (!ends_with_slash && site.ends_with('/')) site.pop_back();
+  return site;
+}
+
+std::string rewrite_services_text(std::string_view text, const std::vector<KeyChange>& changes) {
+  std::vector<Line> lines = split_lines(text);
+  const std::string newline = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+  std::vector<bool> found(changes.size(), false);
+  // Where each section's keys end: new keys of that section go after it.
+  std::vector<std::pair<std::string, std::size_t>> section_ends;
+  std::string section;
+  std::vector<bool> keep(lines.size(), true);
+
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view body = lines[i].body;
+    if (i == 0 && body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+    const std::string_view meaning = services_line_text(body);
+    if (meaning.empty()) continue;
+    if (const std::optional<std::string> opened = section_of(meaning)) {
+      section = *opened;
+      section_ends.emplace_back(section, i + 1);
+      continue;
+    }
+    if (!section_ends.empty()) section_ends.back().second = i + 1;
+    const std::size_t equals = meaning.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view key = trim_blanks(meaning.substr(0, equals));
+    const KeyChange* change = change_for(changes, section, key);
+    if (change == nullptr) continue;
+    found[static_cast<std::size_t>(change - changes.data())] = true;
+    if (!change->value) {
+      keep[i] = false;
+      continue;
+    }
+    const std::string_view value = trim_blanks(meaning.substr(equals + 1));
+    const std::size_t meaning_at = static_cast<std::size_t>(meaning.data() - lines[i].body.data());
+    std::size_t value_at = meaning_at + equals + 1;
+    std::size_t value_size = 0;
+    if (!value.empty()) {
+      value_at = static_cast<std::size_t>(value.data() - lines[i].body.data());
+      value_size = value.size();
+    }
+    const bool needs_blank = value.empty() && value_at == meaning_at + meaning.size();
+    lines[i].body.replace(value_at, value_size, (needs_blank ? " " : "") + *change->value);
+  }
+
+  // Keys not in the file yet: after their section's last key, else in a new
+  // section at the end.
+  std::vector<std::vector<std::string>> inserted(lines.size() + 1);
+  std::vector<std::pair<std::string, std::vector<std::string>>> new_sections;
+  for (std::size_t c = 0; c < changes.size(); ++c) {
+    if (found[c] || !changes[c].value) continue;
+    const std::string entry = changes[c].key + " = " + *changes[c].value;
+    std::size_t at = std::string::npos;
+    for (const auto& [name, end] : section_ends)
+      if (name == changes[c].section) at = end;
+    if (at != std::string::npos) {
+      inserted[at].push_back(entry);
+      continue;
+    }
+    auto existing = std::find_if(new_sections.begin(), new_sections.end(),
+                                 [&](const auto& s) { return s.first == changes[c].section; });
+    if (existing == new_sections.end())
+      new_sections.push_back({changes[c].section, {entry}});
+    else
+      existing->second.push_back(entry);
+  }
+
+  std::string out;
+  out.reserve(text.size() + 256);
+  auto add_line = [&](std::string_view body) {
+    // A last line without its end gets one before anything follows it.
+    if (!out.empty() && out.back() != '\n') out += newline;
+    out += body;
+    out += newline;
+  };
+  for (std::size_t i = 0; i <= lines.size(); ++i) {
+    for (const std::string& entry : inserted[i]) add_line(entry);
+    if (i == lines.size()) break;
+    if (!keep[i]) continue;
+    if (!out.empty() && out.back() != '\n') out += newline;
+    out += lines[i].body;
+    out += lines[i].end;
+  }
+  for (const auto& [name, entries] : new_sections) {
+    if (!out.empty()) {
+      if (out.back() != '\n') out += newline;
+      // A blank line before the new section, unless one is there already.
+      if (!(out.ends_with("\n\n") || out.ends_with("\n\r\n"))) out += newline;
+    }
+    add_line("[" + name + "]");
+    for (const std::string& entry : entries) add_line(entry);
+  }
+  return out;
+}
+
+ServicesSnapshot read_services_snapshot(const std::string& path) {
+  ServicesSnapshot snapshot{path, false, {}};
+  std::ifstream file(path, std::ios::binary);
+  std::error_code error;
+  if (!file.is_open() || !std::filesystem::is_regular_file(path, error)) return snapshot;
+  std::stringstream buffer;
+  buffer << file.rdbuf();
+  snapshot.exists = true;
+  snapshot.text = buffer.str();
+  return snapshot;
+}
+
+std::string write_file_atomically(const std::string& path, std::string_view text) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path target(path);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  fs::create_directories(folder, error);
+  if (error) return "无法创建文件夹 " + folder.string() + "：" + error.message();
+
+  mode_t mode = 0644;
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0) {
+    if (!S_ISREG(existing.st_mode)) return path + " 不是普通文件";
+    // The folder may allow a rename over it, but the file says it is not to
+    // be changed: no write permission, or none marked at all (which the
+    // superuser's access() would overlook).
+    if (::access(path.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0)
+      return path + " 是只读文件，没有保存";
+    mode = existing.st_mode & 07777;
+  }
+
+  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return "无法在 " + folder.string() + " 里写文件：" + errno_text(errno);
+  auto fail = [&](const std::string& what) {
+    const int saved = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return what + "：" + errno_text(saved) + "，原文件未改动";
+  };
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("写入 " + temp + " 失败");
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return fail("写入 " + temp + " 失败");
+  if (::close(fd) != 0) {
+    const int saved = errno;
+    ::unlink(temp.c_str());
+    return "写入 " + temp + " 失败：" + errno_text(saved) + "，原文件未改动";
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int saved = errno;
+    ::unlink(temp.c_str());
+    return "无法替换 " + path + "：" + errno_text(saved) + "，原文件未改动";
+  }
+  return {};
+}
+
+SaveResult save_services_file(const ServicesSnapshot& read, const std::vector<KeyChange>& changes) {
+  std::error_code error;
+  if (!read.exists && std::filesystem::exists(read.path, error))
+    return {false, read.path + " 无法读取，没有保存", {}};
+  const ServicesSnapshot now = read_services_snapshot(read.path);
+  if (now.exists != read.exists || now.text != read.text) {
+    return {false,
+            read.path + " 在读取之后被别的程序改过了；为免覆盖那些修改，没有保存。请重新载入后再改",
+            {}};
+  }
+  const std::string text = rewrite_services_text(read.text, changes);
+  if (std::string error = write_file_atomically(read.path, text); !error.empty())
+    return {false, std::move(error), {}};
+  return {true, {}, {read.path, true, text}};
+}
+
+}  // namespace trovix

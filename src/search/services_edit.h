@@ -1,0 +1,74 @@
+// Editing the services file from the program: which file is in use, whether
+// a typed address may go into a site list, and the rewrite that changes only
+// the keys it is given and keeps everything else of the file byte for byte
+// (comments, blank lines, order, unknown sections and keys, line ends).
+// Messages are UTF-8, for the window. No Qt here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trovix {
+
+// More addresses than this for one site only slow a dead site's failover.
+inline constexpr int kMaxSitesPerList = 100;
+
+// The file a save writes: the --services file when one was given, else the
+// per-user file.
+std::string services_file_in_use(const std::optional<std::string>& services_file);
+
+// Why `text` cannot be a site address (UTF-8), or nothing when it can.
+// Only http:// and https:// addresses with a host, of printable ASCII with
+// no blanks or quotes; a host in other letters is refused with the hint to
+// write its xn-- form.
+std::optional<std::string> address_refusal(std::string_view text);
+
+// The address as the engine joins paths to it: engines whose built-in
+// address ends with "/" get one added, the others lose a trailing one.
+// `engine` 0 (no engine) leaves the address as it is.
+std::string site_as_engine_joins(int engine, std::string_view address);
+
+// One key the rewrite sets (value) or removes (no value).
+struct KeyChange {
+  std::string section;
+  std::string key;
+  std::optional<std::string> value;
+};
+
+// The file's text with each change applied. A key that is there gets the new
+// value in place (its spacing and inline comment kept; every line of that
+// key when it is written more than once); a removed key loses its lines; a
+// key that is not there is added after the last key of its section, or in a
+// new section at the end. New lines use the file's line end (CRLF when the
+// file has one).
+std::string rewrite_services_text(std::string_view text, const std::vector<KeyChange>& changes);
+
+// The file as it was read, to tell later whether someone changed it since.
+struct ServicesSnapshot {
+  std::string path;
+  bool exists = false;
+  std::string text;
+};
+
+ServicesSnapshot read_services_snapshot(const std::string& path);
+
+struct SaveResult {
+  bool saved = false;
+  std::string error;          // UTF-8, when not saved
+  ServicesSnapshot snapshot;  // the file as now on disk, when saved
+};
+
+// Applies `changes` to the file read as `read`, unless the file changed on
+// disk since (then nothing is written and the error says so). The new text
+// goes to a temporary file in the same folder that then replaces the file,
+// so the old file stays whole whatever fails; the folder and the file are
+// created when missing; a file that may not be written is refused.
+SaveResult save_services_file(const ServicesSnapshot& read, const std::vector<KeyChange>& changes);
+
+// Writes `text` to `path` through a temporary file in its folder and a
+// rename; an empty string on success, else why not (UTF-8).
+std::string write_file_atomically(const std::string& path, std::string_view text);
+
+}  // namespace trovix

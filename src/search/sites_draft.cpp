@@ -1,0 +1,166 @@
+#include "search/sites_draft.h"
+
+#include <algorithm>
+
+#include "search/engine_table.h"
+#include "web/codec.h"
+
+namespace trovix {
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::string joined(const std::vector<std::string>& addresses) {
+  std::string value;
+  for (const std::string& address : addresses) value += (value.empty() ? "" : " ") + address;
+  return value;
+}
+
+}  // namespace
+
+SitesDraft::SitesDraft(const ServiceAddresses& in_effect, const ServiceAddresses& beneath) {
+  const ServiceAddresses defaults = default_service_addresses();
+  for (const EngineInfo& info : engine_table()) {
+    if (info.number > static_cast<int>(in_effect.engine.size())) continue;
+    SiteListDraft list;
+    list.section = "sites";
+    list.key = std::string(info.services_key);
+    list.engine = info.number;
+    list.caption = std::string(info.caption);
+    list.saved = in_effect.engine_sites(info.number);
+    list.addresses = list.saved;
+    list.defaults = defaults.engine_sites(info.number);
+    list.beneath = beneath.engine_sites(info.number);
+    lists_.push_back(std::move(list));
+  }
+  // The information page takes one address: the update check reads no list.
+  SiteListDraft info;
+  info.section = "server";
+  info.key = "info_page";
+  info.caption = "程序信息页";
+  info.max_count = 1;
+  info.saved = {in_effect.info_page};
+  info.addresses = info.saved;
+  info.defaults = {defaults.info_page};
+  info.beneath = {beneath.info_page};
+  lists_.push_back(std::move(info));
+}
+
+std::optional<std::string> SitesDraft::refusal(const SiteListDraft& list, std::string_view text,
+                                               std::optional<std::size_t> replacing,
+                                               std::string& site) const {
+  text = trimmed(text);
+  if (std::optional<std::string> why = address_refusal(text)) return why;
+  site = site_as_engine_joins(list.engine, text);
+  for (std::size_t row = 0; row < list.addresses.size(); ++row)
+    if (row != replacing && list.addresses[row] == site) return "这个地址已经在列表里了";
+  if (!replacing && list.addresses.size() >= list.max_count) {
+    if (list.max_count == 1) return "这里只能有一个地址，请直接修改它";
+    return "每个引擎最多 " + std::to_string(list.max_count) + " 个地址";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> SitesDraft::add(std::size_t index, std::string_view text) {
+  SiteListDraft& list = lists_.at(index);
+  std::string site;
+  if (std::optional<std::string> why = refusal(list, text, std::nullopt, site)) return why;
+  list.addresses.push_back(std::move(site));
+  return std::nullopt;
+}
+
+std::optional<std::string> SitesDraft::edit(std::size_t index, std::size_t row,
+                                            std::string_view text) {
+  SiteListDraft& list = lists_.at(index);
+  if (row >= list.addresses.size()) return "没有这一行";
+  std::string site;
+  if (std::optional<std::string> why = refusal(list, text, row, site)) return why;
+  list.addresses[row] = std::move(site);
+  return std::nullopt;
+}
+
+std::optional<std::string> SitesDraft::remove(std::size_t index, std::size_t row) {
+  SiteListDraft& list = lists_.at(index);
+  if (row >= list.addresses.size()) return "没有这一行";
+  if (list.addresses.size() == 1) return "至少要留一个地址（可以点“恢复默认”）";
+  list.addresses.erase(list.addresses.begin() + static_cast<std::ptrdiff_t>(row));
+  return std::nullopt;
+}
+
+bool SitesDraft::move(std::size_t index, std::size_t row, int direction) {
+  SiteListDraft& list = lists_.at(index);
+  if (row >= list.addresses.size() || (direction < 0 && row == 0) ||
+      (direction > 0 && row + 1 >= list.addresses.size()))
+    return false;
+  std::swap(list.addresses[row], list.addresses[direction < 0 ? row - 1 : row + 1]);
+  return true;
+}
+
+void SitesDraft::restore_default(std::size_t index) {
+  SiteListDraft& list = lists_.at(index);
+  list.addresses = list.defaults;
+}
+
+bool SitesDraft::changed(std::size_t index) const {
+  return lists_.at(index).addresses != lists_.at(index).saved;
+}
+
+bool SitesDraft::changed() const {
+  for (std::size_t i = 0; i < lists_.size(); ++i)
+    if (changed(i)) return true;
+  return false;
+}
+
+std::vector<KeyChange> SitesDraft::changes() const {
+  std::vector<KeyChange> changes;
+  for (std::size_t i = 0; i < lists_.size(); ++i) {
+    if (!changed(i)) continue;
+    const SiteListDraft& list = lists_[i];
+    std::optional<std::string> value;
+    if (list.addresses != list.beneath) value = joined(list.addresses);
+    changes.push_back({list.section, list.key, std::move(value)});
+  }
+  return changes;
+}
+
+ServiceAddresses SitesDraft::applied_to(ServiceAddresses addresses) const {
+  for (const SiteListDraft& list : lists_) {
+    if (list.engine == 0) {
+      addresses.info_page = list.addresses.front();
+      continue;
+    }
+    const auto slot = static_cast<std::size_t>(list.engine - 1);
+    addresses.engine[slot] = list.addresses.front();
+    addresses.engine_mirrors[slot].assign(list.addresses.begin() + 1, list.addresses.end());
+  }
+  return addresses;
+}
+
+void SitesDraft::mark_saved() {
+  for (SiteListDraft& list : lists_) list.saved = list.addresses;
+}
+
+std::string unconfigured_site_line(int engine_number) {
+  const EngineInfo* row = find_engine(engine_number);
+  const std::string name = row != nullptr ? std::string(row->caption) : "这个搜索引擎";
+  return gbk("<<<" + name + "的站点还没有设置，请到“站点设置”页添加它的站点地址！\r\n");
+}
+
+std::string no_sites_line(const ServiceAddresses& addresses) {
+  for (const EngineInfo& info : engine_table())
+    if (info.number <= static_cast<int>(addresses.engine.size()) &&
+        !engine_unconfigured(addresses, info.number))
+      return {};
+  return gbk("<<<温馨提示：搜索引擎的站点都还没有设置，请先到“站点设置”页添加站点地址！\r\n");
+}
+
+void SitesDraft::revert() {
+  for (SiteListDraft& list : lists_) list.addresses = list.saved;
+}
+
+}  // namespace trovix

@@ -1,0 +1,74 @@
+// The site lists as the sites page edits them before they are saved: one
+// list per engine of the engine table and one for the program's information
+// page, each checked as it is edited, and the services-file changes that
+// make the file say what the lists say. No Qt here.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "search/service_addresses.h"
+#include "search/services_edit.h"
+
+namespace trovix {
+
+struct SiteListDraft {
+  std::string section;  // "sites" or "server"
+  std::string key;      // "engine1" … or "info_page"
+  int engine = 0;       // the engine's number; 0 for the information page
+  std::string caption;  // UTF-8: the engine's caption, or the information page's name
+  std::size_t max_count = kMaxSitesPerList;
+  std::vector<std::string> addresses;  // as edited
+  std::vector<std::string> saved;      // as the program uses them now
+  std::vector<std::string> defaults;   // the built-in ones ("恢复默认")
+  std::vector<std::string> beneath;    // what applies when the file leaves the key out
+};
+
+class SitesDraft {
+ public:
+  // `in_effect`: the addresses the program uses; `beneath`: those it would use
+  // if the file being edited named no site (the defaults, and the per-user
+  // file under a --services file).
+  SitesDraft(const ServiceAddresses& in_effect, const ServiceAddresses& beneath);
+
+  std::size_t size() const { return lists_.size(); }
+  const SiteListDraft& list(std::size_t index) const { return lists_.at(index); }
+
+  // Each returns why the edit was refused (UTF-8), or nothing when it was made.
+  // Addresses are trimmed and written as the engine joins paths to them.
+  std::optional<std::string> add(std::size_t index, std::string_view text);
+  std::optional<std::string> edit(std::size_t index, std::size_t row, std::string_view text);
+  std::optional<std::string> remove(std::size_t index, std::size_t row);
+  // Swaps the row with its neighbour above (-1) or below (+1); false at an end.
+  bool move(std::size_t index, std::size_t row, int direction);
+  void restore_default(std::size_t index);
+
+  bool changed() const;
+  bool changed(std::size_t index) const;
+  // The keys to write so that the file, loaded over what lies beneath it,
+  // gives the edited lists: a list equal to what lies beneath loses its key.
+  // Lists that were not changed are not touched.
+  std::vector<KeyChange> changes() const;
+  // `addresses` with the edited lists in place of its own.
+  ServiceAddresses applied_to(ServiceAddresses addresses) const;
+  // After a save: the edited lists are what the program uses now.
+  void mark_saved();
+  // Every list back to what the program uses (its edits dropped).
+  void revert();
+
+ private:
+  std::optional<std::string> refusal(const SiteListDraft& list, std::string_view text,
+                                     std::optional<std::size_t> replacing, std::string& site) const;
+  std::vector<SiteListDraft> lists_;
+};
+
+// The log line (GBK) a search on an engine that has only its built-in
+// placeholder ends with: the site is not set, and where to set it.
+std::string unconfigured_site_line(int engine_number);
+// The log line (GBK) that follows the ready lines when no engine has a site
+// yet; empty when one has.
+std::string no_sites_line(const ServiceAddresses& addresses);
+
+}  // namespace trovix
