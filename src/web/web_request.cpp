@@ -233,21 +233,20 @@ struct Outcome {
 
 // What the transfer watch (web/transfer_watch.h) is told of an exchange: the
 // connection stands once libcurl is about to send, the answer has begun with
-// its first byte, and every byte sent or received counts as moving.
-TransferWatch::Progress progress_of(CURL* easy) {
-  curl_off_t connected = 0, first_byte = 0, down = 0, up = 0;
+// its first header line, and every byte sent or received counts as moving.
+TransferWatch::Progress progress_of(CURL* easy, const Exchange& exchange) {
+  curl_off_t connected = 0, down = 0, up = 0;
   long header_bytes = 0;
   curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &connected);
-  curl_easy_getinfo(easy, CURLINFO_STARTTRANSFER_TIME_T, &first_byte);
   curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
   curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
   curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &header_bytes);
   return {.connected = connected > 0,
-          .answering = first_byte > 0,
+          .answering = !exchange.header_block.empty(),
           .moved = static_cast<std::int64_t>(down + up + header_bytes)};
 }
 
-Outcome run_transfer(CURLM* multi, CURL* easy, long timeout_seconds) {
+Outcome run_transfer(CURLM* multi, CURL* easy, const Exchange& exchange, long timeout_seconds) {
   // libcurl's own low-speed check averages over the whole transfer, uploads
   // included, so a server that takes a POST body and then says nothing would
   // be given several time-outs; the watch judges each time-out on its own.
@@ -283,7 +282,7 @@ Outcome run_transfer(CURLM* multi, CURL* easy, long timeout_seconds) {
         outcome.code = CURLE_FAILED_INIT;  // finished without a report: should not happen
         break;
       }
-      if (watch.expired(TransferWatch::Clock::now(), progress_of(easy))) {
+      if (watch.expired(TransferWatch::Clock::now(), progress_of(easy, exchange))) {
         outcome.code = CURLE_OPERATION_TIMEDOUT;
         break;
       }
@@ -501,7 +500,7 @@ std::string perform_exchange(std::string_view url, const RequestOptions& options
   }
 
   if (current_request_scope().cancel.stop_requested()) return fail(Failure::kSend);
-  const Outcome outcome = run_transfer(multi, easy, timeout);
+  const Outcome outcome = run_transfer(multi, easy, exchange, timeout);
 
   // The final response's headers are in when its block is complete and it is
   // neither an interim 1xx nor a redirect that curl was about to follow.

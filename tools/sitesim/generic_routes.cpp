@@ -248,6 +248,8 @@ void register_generic_routes(httplib::Server& server, const std::string& own_bas
   on_every_method(server, "/fault/drip", [](const httplib::Request& req, httplib::Response& res) {
     const auto every = std::chrono::milliseconds(param_number(req, "ms", 1000, 60000));
     const auto bytes = static_cast<std::size_t>(param_number(req, "bytes", 100000, 1 << 30));
+    // ?wait=N: silent for N ms before the answer begins.
+    sleep_unless_stopping(std::chrono::milliseconds(param_number(req, "wait", 0, 60000)));
     res.set_content_provider(bytes, kHtml,
                              [every](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                if (offset > 0 && !sleep_unless_stopping(every)) return false;
