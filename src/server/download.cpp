@@ -190,7 +190,7 @@ bool transfer(const DownloadRequest& request, Download::State& state,
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   // HTTP/1.1 marks a body's end by its length or its last chunk; anything
-  // else ends with the connection and is refused (see transfer_complete).
+  // else ends with the connection and is refused (the check after the loop).
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout_ms));
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(request.buffer_size));
