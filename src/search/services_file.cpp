@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "web/request_scope.h"
 #include "web/web_request.h"
 
 namespace trovix {
@@ -18,6 +19,7 @@ LoadedServices load_services(const std::optional<std::string>& services_file) {
   if (std::filesystem::exists(user_file, error)) load(user_file);
   if (services_file) load(*services_file);
   if (!loaded.addresses.ca_file.empty()) set_web_ca_file(loaded.addresses.ca_file);
+  set_process_timeout_seconds(loaded.addresses.timeout_seconds);
   return loaded;
 }
 

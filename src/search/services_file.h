@@ -19,7 +19,9 @@ struct LoadedServices {
 
 // The built-in defaults, overridden by the per-user file when it exists, then
 // by `services_file` (which must exist). Hands the CA file of the result, if
-// any, to set_web_ca_file, so HTTPS sites behind it can be verified.
+// any, to set_web_ca_file, so HTTPS sites behind it can be verified, and its
+// [network] timeout_seconds to set_process_timeout_seconds, so every request
+// of the run follows it.
 LoadedServices load_services(const std::optional<std::string>& services_file);
 
 // What the sites page edits: the addresses as load_services gives them, those

@@ -16,6 +16,10 @@
 #include <thread>
 #include <utility>
 
+#include "server/sha256.h"
+#include "web/text_ops.h"
+#include "web/transfer_watch.h"
+
 namespace trovix {
 
 namespace {
@@ -36,10 +40,20 @@ struct Transfer {
   int fd = -1;
   bool headers_done = false;  // the final (2xx) response's headers are in
   bool refused = false;       // status, size or file made us stop
+  bool chunked = false;       // the response last started comes in chunks
   std::int64_t announced = -1;
   std::int64_t written = 0;
-  Clock::time_point last_byte;
+  std::string head;  // the file's first bytes
+  Sha256 hash;       // of the file, when the request names a checksum
 };
+
+constexpr std::size_t kHeadBytes = 4;
+
+// The server's answer to a request without a log-on that wants one; libcurl
+// asks again with the user name and password (HTTP authentication on demand).
+bool log_on_asked(long code, const DownloadRequest& request) {
+  return code == 401 && !request.user_name.empty();
+}
 
 long response_code(CURL* easy) {
   long code = 0;
@@ -58,6 +72,13 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t length = size * count;
   const bool blank = length <= 2 && (length == 0 || data[0] == '\r' || data[0] == '\n');
+  if (!blank && !t->headers_done) {
+    // Each response's own framing: a new status line starts the next response.
+    const std::string line = to_lower(std::string_view(data, length));
+    if (line.starts_with("http/")) t->chunked = false;
+    if (line.starts_with("transfer-encoding:") && line.find("chunked") != std::string::npos)
+      t->chunked = true;
+  }
   if (!blank || t->headers_done) return length;
   const long code = response_code(t->easy);
   if (code < 200) return length;  // 1xx: the real answer follows
@@ -76,15 +97,15 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
       return 0;
     }
     t->headers_done = true;
-    t->last_byte = Clock::now();
     // An unannounced size is reported as 0.
     send_event(*t->request, *t->thread, DownloadEvent::kStarted,
                std::max<std::int64_t>(t->announced, 0));
     return length;
   }
-  // A redirect is passed over (curl follows it, or the transfer ends without
-  // a 2xx head and counts as failed); any other status stops here.
-  if (code < 400) return length;
+  // A redirect or a log-on request is passed over (curl follows or answers
+  // it, or the transfer ends without a 2xx head and counts as failed); any
+  // other status stops here.
+  if (code < 400 || log_on_asked(code, *t->request)) return length;
   t->refused = true;
   return 0;
 }
@@ -93,8 +114,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t length = size * count;
   if (!t->headers_done) {
-    // The body of a redirect is passed over; anything else without a 2xx head is refused.
-    if (response_code(t->easy) / 100 == 3) return length;
+    // The body of a redirect or a log-on request is passed over; anything
+    // else without a 2xx head is refused.
+    const long code = response_code(t->easy);
+    if (code / 100 == 3 || log_on_asked(code, *t->request)) return length;
     t->refused = true;
     return CURL_WRITEFUNC_ERROR;
   }
@@ -112,9 +135,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     }
     done += static_cast<size_t>(n);
   }
+  if (t->head.size() < kHeadBytes)
+    t->head.append(data, std::min(length, kHeadBytes - t->head.size()));
+  if (!t->request->sha256.empty()) t->hash.add(std::string_view(data, length));
   t->written += static_cast<std::int64_t>(length);
   t->state->bytes_done.store(t->written);
-  t->last_byte = Clock::now();
   return length;
 }
 
@@ -164,6 +189,9 @@ bool transfer(const DownloadRequest& request, Download::State& state,
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  // HTTP/1.1 marks a body's end by its length or its last chunk; anything
+  // else ends with the connection and is refused (the check after the loop).
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout_ms));
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(request.buffer_size));
   curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
@@ -183,6 +211,9 @@ bool transfer(const DownloadRequest& request, Download::State& state,
   });
   const auto started = Clock::now();
   SpeedMeter meter(request.speed_window_ms);
+  // Once the file comes: no stall window without a byte, nor below the
+  // minimum rate over one.
+  TransferWatch watch{std::chrono::milliseconds(request.stall_timeout_ms)};
   CURLcode result = CURLE_OK;
   bool finished = false;
   while (!finished) {
@@ -202,14 +233,18 @@ bool transfer(const DownloadRequest& request, Download::State& state,
         now - started > std::chrono::milliseconds(request.connect_timeout_ms) +
                             std::chrono::milliseconds(request.response_timeout_ms))
       break;
-    if (t.headers_done && now - t.last_byte > std::chrono::milliseconds(request.stall_timeout_ms))
+    if (watch.expired(
+            now, {.connected = t.headers_done, .answering = t.headers_done, .moved = t.written}))
       break;
     if (t.headers_done) state.speed.store(meter.sample(now, t.written));
     curl_multi_poll(handles.multi, nullptr, 0, 100, nullptr);
   }
 
-  bool complete = finished && result == CURLE_OK && !t.refused && t.headers_done && t.written > 0 &&
-                  (t.announced < 0 || t.written == t.announced);
+  const bool end_marked = t.chunked || (t.announced >= 0 && t.written == t.announced);
+  bool complete =
+      finished && result == CURLE_OK && !t.refused && t.headers_done && t.written > 0 &&
+      end_marked && starts_like_program(t.head) &&
+      (request.sha256.empty() || t.hash.hex_digest() == to_lower(trim_text(request.sha256)));
   if (t.fd >= 0) {
     if (::close(t.fd) != 0) complete = false;
   }
@@ -235,6 +270,17 @@ DownloadRequest update_download_request(std::string address, std::string destina
   request.small_buffer = 1024;
   request.event_routine = std::move(event_routine);
   return request;
+}
+
+bool starts_like_program(std::string_view head) {
+#ifdef _WIN32
+  return head.starts_with("MZ");
+#else
+  return head.starts_with(
+             "\x7f"
+             "ELF") ||
+         head.starts_with("#!");
+#endif
 }
 
 bool is_download_address(const std::string& address) {

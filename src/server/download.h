@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "web/stoppable_thread.h"
 
@@ -53,18 +54,31 @@ struct DownloadRequest {
   std::int64_t max_bytes = std::int64_t{512} << 20;
   // An extra CA bundle trusted besides the system's (empty: the system's only).
   std::string ca_file;
+  // The file's SHA-256 as the information page names it (64 hexadecimal
+  // digits); empty: not checked. A file that does not match is refused.
+  std::string sha256;
 };
 
 // The update download's request: the settings the self-update sets, the rest default.
 DownloadRequest update_download_request(std::string address, std::string destination,
                                         DownloadEventRoutine event_routine);
 
+// True when `head`, the first bytes of a file, start a program this platform
+// runs: on Linux an ELF file ("\x7f" "ELF") or a script ("#!"), on Windows a
+// PE file ("MZ").
+bool starts_like_program(std::string_view head);
+
 // True when `address` is an http or https URL with a host.
 bool is_download_address(const std::string& address);
 
 // One download at a time. Event 4 is sent only after a complete transfer:
-// status 2xx, at least one byte, every announced byte, and the file closed
-// without error. Every other ending sends event 9 and removes the destination.
+// status 2xx, at least one byte, an end the server marked (every announced
+// byte, or the chunked stream's last chunk; a body ended only by the
+// connection's close may be cut short and is refused), a file that starts as a
+// program of this platform does (starts_like_program), the request's checksum
+// when it names one, and the file closed without error. Every other ending
+// sends event 9 and removes the destination. A server that asks for a log-on
+// (401) is asked again with the request's user name and password.
 class Download {
  public:
   Download() = default;

@@ -13,7 +13,7 @@ namespace trovix {
 struct FeedbackService {
   std::string address;  // scheme and host (and any base path); the paths follow
   std::string access_token;
-  int timeout_seconds = 0;  // each request's time-out; 0: WebRequest's own
+  int timeout_seconds = 0;  // each request's time-out; 0: the process's (the services file's)
 };
 
 inline constexpr std::string_view kFormPagePath = "/jh3VmH";

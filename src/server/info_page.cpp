@@ -9,7 +9,7 @@ namespace {
 
 struct Marker {
   std::string text;
-  std::string_view terminator;
+  std::string terminator;
 };
 
 // The markers in GBK, converted once.
@@ -22,6 +22,9 @@ struct Markers {
   Marker scroll_notice{gbk("【滚动公告】"), "o"};
   Marker notice_link{gbk("【公告链接】"), "@"};
   Marker history{gbk("【更新内容】"), "c"};
+  // Newer than the rest: the update file's checksum. Its terminator is a
+  // marker of its own, since any one letter could be a hexadecimal digit.
+  Marker update_sha256{gbk("【SHA256】"), gbk("【/SHA256】")};
 };
 
 const Markers& markers() {
@@ -90,6 +93,7 @@ InfoPage read_info_page(std::string_view page) {
   info.values.popup_content = remove_paragraph_tags(value_of(page, m.popup_content));
   info.values.scroll_notice = value_of(page, m.scroll_notice);
   info.values.notice_link = value_of(page, m.notice_link);
+  info.values.update_sha256 = trim_text(value_of(page, m.update_sha256));
   info.history = cut_history_items(remove_paragraph_tags(value_of(page, m.history)));
   return info;
 }

@@ -9,20 +9,18 @@
 
 namespace trovix {
 
-// Bounds each phase of a read (connecting, then any stretch without a byte),
-// so a silent server ends in "nothing" instead of holding the window's job.
-inline constexpr int kUrlReadTimeoutSeconds = 10;
-inline constexpr int kConnectivityTimeoutSeconds = 5;
+// Each phase of a read is bounded by `timeout_seconds`, or when it is below 1
+// by the process's time-out (the services file's), so a silent or dripping
+// server ends in "nothing" instead of holding the window's job.
 
 // One GET that always reaches the server (no cache: "Cache-Control: no-cache"
 // and "Pragma: no-cache"). Returns the body up to its first zero byte, without
 // charset conversion; "" when the request fails, the status is not 2xx, or the
 // body arrived short of its announced length.
-std::string read_url(std::string_view address, int timeout_seconds = kUrlReadTimeoutSeconds);
+std::string read_url(std::string_view address, int timeout_seconds = 0);
 
 // True when a GET of `address` is answered with a 2xx or 3xx status (a
 // redirect is not followed: any answer from the site shows the way out works).
-bool connectivity_check(std::string_view address,
-                        int timeout_seconds = kConnectivityTimeoutSeconds);
+bool connectivity_check(std::string_view address, int timeout_seconds = 0);
 
 }  // namespace trovix

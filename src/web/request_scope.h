@@ -30,11 +30,24 @@ struct RequestScope {
   // later one fails without being sent (a superseded search, the program
   // shutting down; Pause does not use it).
   std::stop_token cancel{};
-  // Used by calls whose timeout_seconds is below 1; below 1 here too: 30 s.
+  // Used by calls whose timeout_seconds is below 1; below 1 here too: the
+  // process's time-out (set_process_timeout_seconds).
   int default_timeout_seconds = 0;
   // Called on the requesting thread after every exchange; may be empty.
   std::shared_ptr<const RequestObserver> observer{};
 };
+
+// The process's time-out: what every request follows when neither its call
+// nor its thread's scope names one (the update check, the counter, the magnet
+// fetch and any later caller need nothing of their own). Set once the
+// services are loaded; below 1: 30 s.
+inline constexpr int kFallbackTimeoutSeconds = 30;
+void set_process_timeout_seconds(int seconds);
+int process_timeout_seconds();
+
+// The time-out of a request made now on this thread: `call_seconds` when it
+// is 1 or more, else the thread scope's, else the process's.
+int effective_timeout_seconds(int call_seconds);
 
 // The scope of the calling thread (no cancel, defaults, until one is installed).
 const RequestScope& current_request_scope();

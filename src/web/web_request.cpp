@@ -27,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,6 +40,7 @@
 #include "web/regex_matcher.h"
 #include "web/request_scope.h"
 #include "web/text_ops.h"
+#include "web/transfer_watch.h"
 #include "web/web_request_wire.h"
 
 namespace trovix {
@@ -54,7 +56,6 @@ constexpr std::size_t kBodyCap = 32u * 1024 * 1024;
 constexpr std::size_t kHeaderCap = 1024 * 1024;
 // Redirect loops end after this many hops (712).
 constexpr long kMaxRedirects = 20;
-constexpr int kDefaultTimeoutSeconds = 30;
 
 enum class Failure {
   kNoClient = 700,
@@ -230,45 +231,26 @@ struct Outcome {
   bool cancelled = false;
 };
 
-// libcurl's low-speed check averages over the whole transfer, uploads
-// included, so a server that takes a POST body and then says nothing is
-// given several time-outs. This watch ends the transfer once nothing has moved
-// either way for one time-out after the connection stood.
-class IdleWatch {
- public:
-  IdleWatch(CURL* easy, long timeout_seconds)
-      : easy_(easy), timeout_(std::chrono::seconds(timeout_seconds)) {}
+// What the transfer watch (web/transfer_watch.h) is told of an exchange: the
+// connection stands once libcurl is about to send, the answer has begun with
+// its first header line, and every byte sent or received counts as moving.
+TransferWatch::Progress progress_of(CURL* easy, const Exchange& exchange) {
+  curl_off_t connected = 0, down = 0, up = 0;
+  long header_bytes = 0;
+  curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &connected);
+  curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
+  curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
+  curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &header_bytes);
+  return {.connected = connected > 0,
+          .answering = !exchange.header_block.empty(),
+          .moved = static_cast<std::int64_t>(down + up + header_bytes)};
+}
 
-  bool expired() {
-    const auto now = std::chrono::steady_clock::now();
-    curl_off_t connected = 0, down = 0, up = 0;
-    long header_bytes = 0;
-    curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &connected);
-    curl_easy_getinfo(easy_, CURLINFO_SIZE_DOWNLOAD_T, &down);
-    curl_easy_getinfo(easy_, CURLINFO_SIZE_UPLOAD_T, &up);
-    curl_easy_getinfo(easy_, CURLINFO_HEADER_SIZE, &header_bytes);
-    // Connecting has its own time-out.
-    if (connected <= 0) return false;
-    const curl_off_t moved = down + up + header_bytes;
-    if (!watching_ || moved != moved_) {
-      watching_ = true;
-      moved_ = moved;
-      last_move_ = now;
-      return false;
-    }
-    return now - last_move_ > timeout_;
-  }
-
- private:
-  CURL* easy_;
-  std::chrono::steady_clock::duration timeout_;
-  bool watching_ = false;
-  curl_off_t moved_ = 0;
-  std::chrono::steady_clock::time_point last_move_;
-};
-
-Outcome run_transfer(CURLM* multi, CURL* easy, long timeout_seconds) {
-  IdleWatch idle(easy, timeout_seconds);
+Outcome run_transfer(CURLM* multi, CURL* easy, const Exchange& exchange, long timeout_seconds) {
+  // libcurl's own low-speed check averages over the whole transfer, uploads
+  // included, so a server that takes a POST body and then says nothing would
+  // be given several time-outs; the watch judges each time-out on its own.
+  TransferWatch watch{std::chrono::seconds(timeout_seconds)};
   Outcome outcome;
   if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
     outcome.code = CURLE_FAILED_INIT;
@@ -300,7 +282,7 @@ Outcome run_transfer(CURLM* multi, CURL* easy, long timeout_seconds) {
         outcome.code = CURLE_FAILED_INIT;  // finished without a report: should not happen
         break;
       }
-      if (idle.expired()) {
+      if (watch.expired(TransferWatch::Clock::now(), progress_of(easy, exchange))) {
         outcome.code = CURLE_OPERATION_TIMEDOUT;
         break;
       }
@@ -457,12 +439,11 @@ std::string perform_exchange(std::string_view url, const RequestOptions& options
   if (set != CURLE_OK) return fail(Failure::kRequest);
 
   // Each phase is bounded, not the whole call: connecting (resolve, TCP, TLS,
-  // proxy) within the timeout, then no more than the timeout without a byte.
-  // A slow but live page therefore still arrives whole.
-  const int thread_default = current_request_scope().default_timeout_seconds;
-  const long timeout = timeout_seconds >= 1  ? timeout_seconds
-                       : thread_default >= 1 ? thread_default
-                                             : kDefaultTimeoutSeconds;
+  // proxy) within the timeout, then no more than the timeout without a byte,
+  // and once the answer has begun no whole timeout below the minimum rate
+  // (the transfer watch). A page that keeps coming therefore still arrives
+  // whole, and a server that drips bytes holds the call about one timeout.
+  const long timeout = effective_timeout_seconds(timeout_seconds);
   if (curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout) != CURLE_OK ||
       curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L) != CURLE_OK ||
       curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeout) != CURLE_OK) {
@@ -519,7 +500,7 @@ std::string perform_exchange(std::string_view url, const RequestOptions& options
   }
 
   if (current_request_scope().cancel.stop_requested()) return fail(Failure::kSend);
-  const Outcome outcome = run_transfer(multi, easy, timeout);
+  const Outcome outcome = run_transfer(multi, easy, exchange, timeout);
 
   // The final response's headers are in when its block is complete and it is
   // neither an interim 1xx nor a redirect that curl was about to follow.

@@ -1,10 +1,12 @@
 // trovix magnet against the site simulator: the link, or the failure text.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "support/command_line.h"
 #include "support/sitesim_process.h"
+#include "web/request_scope.h"
 
 namespace trovix {
 namespace {
@@ -42,6 +44,24 @@ TEST_F(MagnetCommand, PrintsTheLinkOrTheFailureText) {
   EXPECT_EQ(after_dashes.code, 1);
   EXPECT_TRUE(after_dashes.err.starts_with("trovix: " + odd + ":")) << after_dashes.err;
   EXPECT_TRUE(after_dashes.err.ends_with("\n链接提取失败请重试！\n")) << after_dashes.err;
+}
+
+// The services file's time-out bounds the fetch: a detail page that stalls
+// (it would carry a link after 20 s) or drips gives the failure text within
+// about one time-out.
+TEST_F(MagnetCommand, FollowsTheServicesFilesTimeout) {
+  testing::SiteSimulator sim;
+  const std::string services = write("timeout.ini", testing::read_whole_file(sim.services_file()) +
+                                                        "\n[network]\ntimeout_seconds = 1\n");
+  for (const std::string& url :
+       {sim.http_base() + "/e3/wiki/stall-abc.html", sim.http_base() + "/fault/drip?ms=400"}) {
+    const auto start = std::chrono::steady_clock::now();
+    const testing::CommandLineRun result = run_trovix({"magnet", "--services", services, url});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500)) << url;
+    EXPECT_EQ(result.code, 1) << url;
+    EXPECT_EQ(result.err, "链接提取失败请重试！\n") << url;
+  }
+  set_process_timeout_seconds(0);
 }
 
 }  // namespace

@@ -160,6 +160,56 @@ TEST_F(ExportTest, FailuresLeaveTheOlderFileWholeAndNoTemporaryBehind) {
   EXPECT_EQ(files_in_folder(), 2u);
 }
 
+// Replacing a file keeps what the user set on it: its permission bits, and a
+// symbolic link standing for it (the file the link points to is replaced).
+TEST_F(ExportTest, ReplacingKeepsPermissionsAndLinks) {
+  auto list = two_rows_of_three();
+  namespace fs = std::filesystem;
+  for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755)}) {
+    const auto file = folder_ / "mode.txt";
+    std::ofstream(file) << "older";
+    fs::permissions(file, mode);
+    ASSERT_TRUE(export_text_file(*list, file));
+    EXPECT_EQ(fs::status(file).permissions(), mode);
+    EXPECT_EQ(read(file).substr(0, 2), "1,");
+  }
+
+  fs::create_directories(folder_ / "real");
+  const auto real = folder_ / "real" / "data.xls";
+  std::ofstream(real) << "older";
+  fs::permissions(real, fs::perms(0600));
+  fs::create_symlink("real/data.xls", folder_ / "relative.xls");
+  fs::create_symlink(folder_ / "relative.xls", folder_ / "chain.xls");
+  for (const char* link : {"relative.xls", "chain.xls"}) {
+    std::ofstream(real) << "older";
+    ASSERT_TRUE(export_html_table(*list, folder_ / link, true)) << link;
+    EXPECT_TRUE(fs::is_symlink(folder_ / link)) << link;
+    EXPECT_EQ(read(real).substr(0, 6), "<table") << link;
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms(0600)) << link;
+  }
+  EXPECT_EQ(fs::read_symlink(folder_ / "relative.xls"), "real/data.xls");
+
+  // A link to itself is refused and stays.
+  fs::create_symlink("loop.txt", folder_ / "loop.txt");
+  EXPECT_FALSE(export_text_file(*list, folder_ / "loop.txt"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / "loop.txt"));
+}
+
+// Names up to the file system's 255 bytes work, new or replaced.
+TEST_F(ExportTest, NamesUpToTheFileSystemsLimit) {
+  auto list = two_rows_of_three();
+  std::string chinese;
+  for (int i = 0; i < 80; ++i) chinese += "结";  // 240 bytes
+  for (const std::string& name : {chinese + ".xls", std::string(251, 'n') + ".txt"}) {
+    ASSERT_LE(name.size(), 255u);
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_TRUE(export_text_file(*list, folder_ / name)) << name.size() << " round " << round;
+      EXPECT_EQ(read(folder_ / name).substr(0, 2), "1,");
+    }
+  }
+  EXPECT_EQ(files_in_folder(), 2u);
+}
+
 TEST_F(ExportTest, HugeCellsAndInvalidGbkAreWrittenAsTheyAre) {
   MemoryResultsList list;
   list.insert_column(0, "T", 10);

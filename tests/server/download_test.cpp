@@ -13,6 +13,8 @@
 #include <sstream>
 #include <vector>
 
+#include "server/info_page.h"
+#include "server/url_reader.h"
 #include "support/simulator_suite.h"
 
 namespace trovix {
@@ -83,8 +85,9 @@ TEST_F(DownloadTest, AnnouncedSizeStartsWithTheSizeAndCompletesTheFile) {
   ASSERT_EQ(fs::file_size(destination_), 1000000u);
   std::ifstream file(destination_, std::ios::binary);
   char head[3] = {};
+  file.read(head, 1);
   file.read(head, 3);
-  EXPECT_EQ(std::string(head, 3), std::string("MZ") + static_cast<char>(2 * 31 % 251));
+  EXPECT_EQ(std::string(head, 3), "ELF");
 }
 
 TEST_F(DownloadTest, UnannouncedSizeStartsWithZeroAndCompletes) {
@@ -106,15 +109,19 @@ TEST_F(DownloadTest, RedirectsAreFollowedToTheFile) {
 }
 
 // Every failed ending is event 9 and leaves no file behind: an old download
-// is never mistaken for a complete one.
+// is never mistaken for a complete one. A body whose end only the closed
+// connection marks may be cut short and is refused whole or cut; so is a file
+// that is no program of this platform.
 TEST_F(DownloadTest, EveryFailureStopsWithoutAFile) {
   struct Case {
     std::string query;
     std::string expected;
   };
-  for (const Case& c : {Case{"?cut=1", "3 9 "}, Case{"?size=unknown&cut=1", "3 9 "},
-                        Case{"?stall=1&seconds=20", "3 9 "}, Case{"?status=404", "9 "},
-                        Case{"?status=500", "9 "}, Case{"?bytes=0", "3 9 "}}) {
+  for (const Case& c :
+       {Case{"?cut=1", "3 9 "}, Case{"?size=unknown&cut=1", "3 9 "},
+        Case{"?stall=1&seconds=20", "3 9 "}, Case{"?status=404", "9 "}, Case{"?status=500", "9 "},
+        Case{"?bytes=0", "3 9 "}, Case{"?size=none", "3 9 "}, Case{"?size=none&cut=1", "3 9 "},
+        Case{"?magic=mz", "3 9 "}}) {
     SCOPED_TRACE(c.query);
     {
       std::lock_guard lock(mutex_);
@@ -152,6 +159,89 @@ TEST_F(DownloadTest, LoopsStallsAndOversizedFilesStop) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().event, 9);
     EXPECT_FALSE(fs::exists(destination_));
+  }
+}
+
+// The server that asks for a log-on gets the request's "anonymous" one.
+TEST_F(DownloadTest, LogOnIsSentWhenTheServerAsksForIt) {
+  Download download;
+  ASSERT_TRUE(download.add_request(request("?auth=1&bytes=5000")));
+  EXPECT_EQ(codes(ending()), "3 4 ");
+  EXPECT_EQ(fs::file_size(destination_), 5000u);
+
+  // Without a user name there is nothing to answer with: the 401 stops it.
+  {
+    std::lock_guard lock(mutex_);
+    seen_.clear();
+  }
+  Download refused;
+  DownloadRequest r = request("?auth=1&bytes=5000");
+  r.user_name.clear();
+  ASSERT_TRUE(refused.add_request(r));
+  EXPECT_EQ(codes(ending()), "9 ");
+  EXPECT_FALSE(fs::exists(destination_));
+}
+
+// The checksum the information page names: the simulator's page gives the
+// right one for its default file (computed on its side), or a wrong one.
+TEST_F(DownloadTest, ANamedChecksumMustMatch) {
+  const auto named = [this](const char* which) {
+    return read_info_page(
+               read_url(sim_->http_base() + "/qnvt/qnvt.html?version=1.2.0&sha256=" + which))
+        .values.update_sha256;
+  };
+  const std::string right = named("right");
+  ASSERT_EQ(right.size(), 64u);
+  std::string upper = right;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  struct Case {
+    std::string sha256;
+    std::string expected;
+  };
+  for (const Case& c :
+       {Case{right, "3 4 "}, Case{" " + upper + " ", "3 4 "}, Case{named("wrong"), "3 9 "},
+        Case{right.substr(1), "3 9 "}, Case{"not a checksum", "3 9 "}}) {
+    SCOPED_TRACE(c.sha256);
+    {
+      std::lock_guard lock(mutex_);
+      seen_.clear();
+    }
+    Download download;
+    DownloadRequest r = request("");
+    r.sha256 = c.sha256;
+    ASSERT_TRUE(download.add_request(r));
+    EXPECT_EQ(codes(ending()), c.expected);
+    EXPECT_EQ(fs::exists(destination_), c.expected == "3 4 ");
+  }
+}
+
+// A server that drips the file never falls silent for a stall window but is
+// ended by the minimum rate.
+TEST_F(DownloadTest, ADrippingServerIsEndedByTheMinimumRate) {
+  Download download;
+  DownloadRequest r = request("?rate=200");
+  r.stall_timeout_ms = 1000;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(download.add_request(r));
+  EXPECT_EQ(codes(ending()), "3 9 ");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_FALSE(fs::exists(destination_));
+}
+
+TEST(ProgramFile, OnlyThisPlatformsProgramsStartLikeOne) {
+  struct Case {
+    std::string head;
+    bool program;
+  };
+  for (const Case& c : {Case{"\x7f"
+                             "ELF",
+                             true},
+                        Case{"#!/b", true}, Case{"MZ\x90\0", false},
+                        Case{"\x7f"
+                             "EL",
+                             false},
+                        Case{"<htm", false}, Case{"", false}}) {
+    EXPECT_EQ(starts_like_program(c.head), c.program) << c.head;
   }
 }
 

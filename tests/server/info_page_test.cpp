@@ -38,6 +38,27 @@ TEST(InfoPage, EveryValueStandsBetweenItsMarkerAndTerminator) {
   EXPECT_EQ(info.history, gbk_items({"一", "二"}));
 }
 
+// The optional checksum stands between its own two markers; a page without
+// it (every older page) reads as before, with no checksum named.
+TEST(InfoPage, TheChecksumIsOptional) {
+  const std::string digest(64, 'a');
+  struct Case {
+    std::string page;
+    std::string sha256;
+  };
+  const Case cases[] = {
+      {gbk("【最新版本号】1.2.0b【SHA256】 ") + digest + gbk(" 【/SHA256】【软件名称】Ta"), digest},
+      {gbk("【最新版本号】1.2.0b【软件名称】Ta"), ""},
+      {gbk("【最新版本号】1.2.0b【SHA256】") + digest + gbk("【软件名称】Ta"), ""},
+  };
+  for (const Case& c : cases) {
+    const InfoPage info = read_info_page(c.page);
+    EXPECT_EQ(info.values.update_sha256, c.sha256) << c.page;
+    EXPECT_EQ(info.newest_version, "1.2.0");
+    EXPECT_EQ(info.values.new_program_file, "T.exe");
+  }
+}
+
 TEST(InfoPage, EdgeCasesOfTheDescription) {
   struct Case {
     const char* name;

@@ -10,6 +10,7 @@
 #include "server/info_page.h"
 #include "support/simulator_suite.h"
 #include "web/codec.h"
+#include "web/request_scope.h"
 #include "web/web_request.h"
 
 namespace trovix {
@@ -56,6 +57,23 @@ TEST_F(UrlReaderTest, ASilentServerEndsInNothingAfterTheTimeout) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(read_url(http("/scenario/stall/qnvt/qnvt.html"), 1), "");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// Without a time-out of their own (the update check, the visit counter) both
+// follow the process's, the services file's, against a silent or a dripping
+// server alike.
+TEST_F(UrlReaderTest, WithoutATimeoutTheProcesssOneServes) {
+  set_process_timeout_seconds(1);
+  for (const std::string& path :
+       {std::string("/scenario/stall/qnvt/qnvt.html"), std::string("/fault/drip?ms=400")}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(read_url(http(path)), "") << path;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << path;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(connectivity_check(http("/fault/stall?seconds=20")));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+  set_process_timeout_seconds(0);
 }
 
 TEST_F(UrlReaderTest, AStopAbandonsThePendingRead) {

@@ -294,8 +294,16 @@ TEST_F(SiteSimTest, InformationPageValuesEndAtTheirOwnTerminators) {
 
   Answer update = get(value_after(p, "【更新地址】", 'q'));
   EXPECT_EQ(update.body.size(), 1000000u);
-  EXPECT_EQ(update.body.substr(0, 2), "MZ");
+  EXPECT_EQ(update.body.substr(0, 4),
+            "\x7f"
+            "ELF");
+  EXPECT_EQ(get(h_update() + "?magic=mz").body.substr(0, 2), "MZ");
   EXPECT_EQ(get(h_update() + "?cut=1").code, CURLE_PARTIAL_FILE);
+  // Without a length or chunks, a cut at half looks like a whole body.
+  const Answer cut_unframed = get(h_update() + "?size=none&cut=1");
+  EXPECT_EQ(cut_unframed.code, CURLE_OK);
+  EXPECT_EQ(cut_unframed.body.size(), 500000u);
+  EXPECT_EQ(get(h_update() + "?auth=1").status, 401);
 }
 
 TEST_F(SiteSimTest, CounterAndConnectivity) {

@@ -559,6 +559,54 @@ TEST_F(WebRequestTest, ThreadScopeGivesTheTimeoutAndSeesEveryExchange) {
   EXPECT_EQ(seen[2].status, gbk("701 解析URL地址失败!"));
 }
 
+// A server that drips a byte every 0.4 s or every second never falls silent
+// for a whole time-out; the minimum rate ends it about one time-out after its
+// answer began, with what arrived so far. A stop still ends it at once.
+TEST_F(WebRequestTest, DrippingServerEndsAfterAboutOneTimeoutAndStopsAtOnce) {
+  for (const char* every : {"400", "1000"}) {
+    SCOPED_TRACE(every);
+    std::string status;
+    std::string bytes;
+    const Clock::time_point start = Clock::now();
+    web_request(http("/fault/drip?ms=") + every,
+                {.timeout_seconds = 2, .status_text = &status, .response_bytes = &bytes});
+    const double elapsed = seconds_since(start);
+    EXPECT_GE(elapsed, 1.9);
+    EXPECT_LE(elapsed, 4.5);
+    EXPECT_EQ(status, "200 OK");  // the answer began: its status stands
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_LT(bytes.size(), 10u);
+  }
+
+  std::stop_source stop;
+  std::thread worker([&] {
+    ScopedRequestScope cancel({.cancel = stop.get_token()});
+    web_request(http("/fault/drip?ms=400"), {.timeout_seconds = 30});
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  const Clock::time_point start = Clock::now();
+  stop.request_stop();
+  worker.join();
+  EXPECT_LT(seconds_since(start), 1.0);
+}
+
+// The process's time-out serves every thread whose call and scope name none;
+// a thread scope's own still comes first.
+TEST_F(WebRequestTest, ProcessTimeoutServesThreadsWithoutOne) {
+  set_process_timeout_seconds(1);
+  std::thread([this] {
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(web_request(http("/fault/stall?seconds=20")), "");
+    EXPECT_LE(seconds_since(start), 2.5);
+    ScopedRequestScope longer({.default_timeout_seconds = 3});
+    const Clock::time_point again = Clock::now();
+    EXPECT_EQ(web_request(http("/fault/stall?seconds=20")), "");
+    EXPECT_GE(seconds_since(again), 2.9);
+  }).join();
+  set_process_timeout_seconds(0);
+  EXPECT_EQ(process_timeout_seconds(), kFallbackTimeoutSeconds);
+}
+
 TEST_F(WebRequestTest, CutConnectionKeepsWhatArrived) {
   std::string status;
   std::string bytes;

@@ -244,6 +244,18 @@ void register_generic_routes(httplib::Server& server, const std::string& own_bas
     sleep_unless_stopping(std::chrono::seconds(seconds));
     res.set_content("<html><body>stalled " + std::to_string(seconds) + "</body></html>", kHtml);
   });
+  // One byte at a time: a server that is never silent for long and never done.
+  on_every_method(server, "/fault/drip", [](const httplib::Request& req, httplib::Response& res) {
+    const auto every = std::chrono::milliseconds(param_number(req, "ms", 1000, 60000));
+    const auto bytes = static_cast<std::size_t>(param_number(req, "bytes", 100000, 1 << 30));
+    // ?wait=N: silent for N ms before the answer begins.
+    sleep_unless_stopping(std::chrono::milliseconds(param_number(req, "wait", 0, 60000)));
+    res.set_content_provider(bytes, kHtml,
+                             [every](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               if (offset > 0 && !sleep_unless_stopping(every)) return false;
+                               return sink.write("x", 1);
+                             });
+  });
   on_every_method(server, "/fault/cut", [](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(100000, kHtml,
                              [](std::size_t offset, std::size_t, httplib::DataSink& sink) {

@@ -9,6 +9,7 @@
 
 #include "catalogue.h"
 #include "routes.h"
+#include "update_form_sites.h"
 
 namespace sitesim {
 
@@ -30,13 +31,14 @@ std::string info_entry(const char* marker_utf8, const std::string& value_utf8, c
 
 // `update_query` follows the update address (the update file's own options).
 std::string info_page(const SimConfig& config, const std::string& version,
-                      const std::string& update_query = "") {
+                      const std::string& update_query = "", const std::string& sha256 = "") {
   std::string page = to_gbk(
       "<!DOCTYPE html>\n<html><head><meta charset=gbk><title>软件信息</title></head><body>\n");
   auto line = [&page](std::string entry) { page += "<div>" + entry + "</div>\n"; };
   line(info_entry("【最新版本号】", version, 'b'));
   line(info_entry("【更新地址】", config.http_base + "/update/trovix_new.exe" + update_query, 'q'));
   line(info_entry("【软件名称】", "Trovix", 'a'));
+  if (!sha256.empty()) line(to_gbk("【SHA256】") + sha256 + to_gbk("【/SHA256】"));
   line(info_entry("【弹窗链接】", "<p>" + config.http_base + "/thx</p>", 'e'));
   line(info_entry("【弹窗内容】", "<p>欢迎使用本软件！</p><P>本地模拟服务器为你提供数据。</P>",
                   'f'));
@@ -112,8 +114,13 @@ void register_program_server(httplib::Server& server, const SimConfig& config) {
             ? "?rate=" +
                   std::to_string(std::strtoull(req.get_param_value("rate").c_str(), nullptr, 10))
             : "";
+    // &sha256=right names the default file's checksum, &sha256=wrong another one.
+    std::string sha256;
+    if (req.get_param_value("sha256") == "right") sha256 = update_file_sha256();
+    if (req.get_param_value("sha256") == "wrong") sha256 = std::string(64, 'e');
     if (req.has_param("version"))
-      res.set_content(info_page(config, req.get_param_value("version"), update_query), kGbkHtml);
+      res.set_content(info_page(config, req.get_param_value("version"), update_query, sha256),
+                      kGbkHtml);
     else
       res.set_content(current_page, kGbkHtml);
   });

@@ -432,7 +432,8 @@ std::string site3_page(std::string_view keyword, int page, const Switches& s) {
 }
 
 // The detail page the magnet-link window reads: "nopanel-…" has no magnet
-// panel, "big-…" carries 10 MB of markup before its panel.
+// panel, "big-…" carries 10 MB of markup before its panel ("stall-…" is
+// answered after 20 s, see register_site3).
 std::string site3_detail(std::string_view name) {
   std::string out = head("Torrent detail", "gbk");
   out += "<div class=\"main\">\n<h2>Torrent detail</h2>\n";
@@ -468,7 +469,13 @@ void register_site3(httplib::Server& server) {
                send_page(res, site3_page(keyword, page, s), s, s.cut_page2 && page == 2, 200, page);
              });
   server.Get(R"(/e3/wiki/([^/]+)\.html)", [](const httplib::Request& req, httplib::Response& res) {
-    res.set_content(to_gbk(site3_detail(req.matches[1].str())), "text/html; charset=gbk");
+    std::string name = req.matches[1].str();
+    if (name.substr(0, 6) == "stall-") {
+      // A detail page that would carry its link, had anyone the patience.
+      name.erase(0, 6);
+      sleep_unless_stopping(std::chrono::seconds(20));
+    }
+    res.set_content(to_gbk(site3_detail(name)), "text/html; charset=gbk");
   });
 }
 

@@ -2,6 +2,8 @@
 // server, with the fault modes the update and the feedback tests need.
 #pragma once
 
+#include <string>
+
 #include "sim.h"
 
 namespace httplib {
@@ -15,5 +17,8 @@ void register_update_and_form_sites(httplib::Server& server, const SimConfig& co
 // Parts of the above, each in its own file.
 void register_update_file(httplib::Server& server);
 void register_form_service(httplib::Server& server);
+
+// The SHA-256 (lower-case hex) of the default update file.
+std::string update_file_sha256();
 
 }  // namespace sitesim

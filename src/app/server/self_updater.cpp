@@ -165,6 +165,8 @@ void attach_self_update(UpdateWindow& window, std::string program_path, DesktopH
     auto* updater = new SelfUpdater(
         {update.progress_bar(), update.size_label(), update.progress_label(), update.speed_label()},
         values.update_address, values.new_program_file, program_path, hooks, &update);
+    updater->set_request_tuning(
+        [sha256 = values.update_sha256](DownloadRequest& request) { request.sha256 = sha256; });
     updater->set_update_button(update.update_button());
     updater->set_history_sink([box = update.history_box()](const QString& line) {
       QString text = line;

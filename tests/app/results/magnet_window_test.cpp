@@ -1,5 +1,6 @@
 // The magnet-link window against the site simulator, and the download-tool
-// tip window against real processes.
+// tip window against real processes started by the test (names no machine
+// runs otherwise).
 #include "app/results/magnet_window.h"
 
 #include <signal.h>
@@ -10,14 +11,18 @@
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "app/app_fixture.h"
 #include "app/results/download_tool_tip.h"
 #include "app/results/result_actions.h"
+#include "search/services_file.h"
 #include "support/named_process.h"
 #include "support/simulator_suite.h"
 #include "web/codec.h"
+#include "web/request_scope.h"
 #include "web/web_request.h"
 
 namespace trovix::testing {
@@ -161,6 +166,38 @@ TEST_F(MagnetWindowTest, DestroyedDuringAStalledFetchEndsAtOnceAndDropsTheResult
   EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
 }
 
+// The services file's time-out reaches the window's fetch: a detail page that
+// stalls (it would give its link after 20 s) or drips ends in the failure
+// text within about one time-out, and the window can be closed again.
+TEST_F(MagnetWindowTest, FetchFollowsTheServicesFilesTimeout) {
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("trovix_magnet_timeout_" + std::to_string(::getpid()) + ".ini");
+  std::ofstream(file) << "[network]\ntimeout_seconds = 1\n";
+  {
+    // Whatever services file this machine's user has stays out of it.
+    const std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    setenv("XDG_CONFIG_HOME", file.c_str(), 1);
+    ASSERT_TRUE(load_services(file.string()).problems.empty());
+    if (saved.empty())
+      unsetenv("XDG_CONFIG_HOME");
+    else
+      setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  }
+  for (const std::string& path :
+       {std::string("/e3/wiki/stall-abc.html"), std::string("/fault/drip?ms=400")}) {
+    const auto began = std::chrono::steady_clock::now();
+    MagnetWindow window(address(path), hooks_);
+    window.show();
+    ASSERT_TRUE(wait_for(window)) << path;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(3500)) << path;
+    EXPECT_EQ(window.link_box()->text(), kFailed);
+    window.close_button()->click();
+    EXPECT_FALSE(window.isVisible());
+  }
+  set_process_timeout_seconds(0);
+  std::filesystem::remove(file);
+}
+
 TEST_F(MagnetWindowTest, OpenTorrentTakesColumn5OfTheSelectedRow) {
   const auto temp = std::filesystem::temp_directory_path() / "trovix_open_torrent";
   MainWindow main_window(test_addresses(temp));
@@ -195,7 +232,7 @@ class DownloadToolTipTest : public ::testing::Test {
 };
 
 TEST_F(DownloadToolTipTest, FormAndInstallerButtons) {
-  DownloadToolTip tip({"Thunder.exe"}, "http://127.0.0.1:9/thunder7/Thunder_dl_7.9.44.5056.exe",
+  DownloadToolTip tip({tool_ + "-absent"}, "http://127.0.0.1:9/thunder7/Thunder_dl_7.9.44.5056.exe",
                       "http://127.0.0.1:9/invc/cyclone/QQDownload_Setup_48_773_400.exe", hooks());
   EXPECT_EQ(tip.windowTitle(), QStringLiteral("温馨提示："));
   EXPECT_EQ(tip.size(), QSize(453, 88));
@@ -221,7 +258,7 @@ TEST_F(DownloadToolTipTest, ClosesItselfAboutThreeSecondsAfterOpeningWhenAToolRu
   NamedProcess running(folder, tool_);
   std::string lower = tool_;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  DownloadToolTip tip({"Thunder.exe", lower}, "", "", hooks());
+  DownloadToolTip tip({tool_ + "-absent", lower}, "", "", hooks());
   const auto opened = std::chrono::steady_clock::now();
   tip.open();
   QTest::qWait(2500);
@@ -234,7 +271,9 @@ TEST_F(DownloadToolTipTest, ClosesItselfAboutThreeSecondsAfterOpeningWhenAToolRu
 }
 
 TEST_F(DownloadToolTipTest, StaysOpenWithoutATool) {
-  DownloadToolTip tip({"Thunder.exe", tool_ + "-absent"}, "", "", hooks(), nullptr, 50);
+  // Only names no machine runs but this test's own process: a real tool's name
+  // would make the outcome depend on the machine.
+  DownloadToolTip tip({tool_ + "-absent", tool_ + "-other"}, "", "", hooks(), nullptr, 50);
   bool checked = false;
   bool found = true;
   QObject::connect(&tip, &DownloadToolTip::checked, [&](bool f) {

@@ -1,0 +1,47 @@
+// When a transfer has gone on too long without getting anywhere. Shared by the
+// requests and the download, which poll it from their transfer loops.
+//
+// Two rules over one window (a request's time-out):
+//  - idle: once the connection stands, nothing moved either way for a whole
+//    window;
+//  - slow: once the answer has begun, fewer than kMinimumBytesPerSecond bytes
+//    a second arrived over a whole window. A server that drips a byte now and
+//    then therefore holds a transfer about one window after its answer began,
+//    never longer than two.
+// A transfer that finishes inside a window is never judged by it, so a small
+// page that arrives slowly still arrives.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace trovix {
+
+inline constexpr std::int64_t kMinimumBytesPerSecond = 1024;
+
+class TransferWatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  struct Progress {
+    bool connected = false;  // the connection stands (the idle rule applies)
+    bool answering = false;  // the answer's first byte is in (the slow rule applies)
+    std::int64_t moved = 0;  // bytes moved so far, counted as the caller likes
+  };
+
+  explicit TransferWatch(Clock::duration window) : window_(window) {}
+
+  // True when the transfer should end as timed out.
+  bool expired(Clock::time_point now, const Progress& progress);
+
+ private:
+  Clock::duration window_;
+  bool idle_started_ = false;
+  std::int64_t last_moved_ = 0;
+  Clock::time_point last_move_{};
+  bool rate_started_ = false;
+  std::int64_t window_moved_ = 0;
+  Clock::time_point window_start_{};
+};
+
+}  // namespace trovix
