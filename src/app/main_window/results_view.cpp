@@ -123,6 +123,7 @@ void ResultsModel::catch_up() {
   }
   if (bits & kSelection) emit selection_requested(store_.selected_row());
   if (bits & kEnsureVisible) emit ensure_visible_requested(visible_request_.load());
+  emit caught_up();
 }
 
 ResultsViewBinding::ResultsViewBinding(ResultsList& store, ResultsModel* model, QTableView* view)

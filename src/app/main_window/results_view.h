@@ -33,6 +33,9 @@ class ResultsModel : public QAbstractTableModel {
   void columns_changed();
   void selection_requested(int row);
   void ensure_visible_requested(int row);
+  // After each catch-up that changed anything: views over the rows (the
+  // filter) look again.
+  void caught_up();
 
  private:
   ResultsList& store_;
