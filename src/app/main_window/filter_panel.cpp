@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTableView>
 
 #include "app/common/click_label.h"
 #include "app/common/desktop_hooks.h"
@@ -37,11 +36,12 @@ QString filter_count_text(int shown, int total) {
   return QStringLiteral("显示 %1 / 共 %2 条").arg(shown).arg(total);
 }
 
-FilterPanel::FilterPanel(Parts parts, QObject* parent) : QObject(parent), parts_(parts) {
+FilterPanel::FilterPanel(Parts parts, QObject* parent)
+    : QObject(parent), parts_(parts), model_(parts.model) {
   const WorkPage& page = *parts_.page;
   const auto changed = [this] {
     read_boxes();
-    apply();
+    parts_.model->refilter();  // then apply(), from the model's caught_up
   };
   for (QLineEdit* box : {page.secondary_keyword_box, page.min_size_box, page.max_size_box})
     connect(box, &QLineEdit::textChanged, this, changed);
@@ -57,7 +57,14 @@ FilterPanel::FilterPanel(Parts parts, QObject* parent) : QObject(parent), parts_
   connect(page.secondary_usage_note, &ClickLabel::pressed, this, &FilterPanel::show_usage);
   update_valid_only();
   read_boxes();
-  apply();
+  parts_.model->set_row_filter([this](const ResultsList& list) -> std::optional<std::vector<int>> {
+    if (!filter_.active()) return std::nullopt;
+    return trovix::shown_rows(list, filter_, filter_columns_of(list));
+  });
+}
+
+FilterPanel::~FilterPanel() {
+  if (model_) model_->set_row_filter({});
 }
 
 void FilterPanel::update_valid_only() {
@@ -86,45 +93,24 @@ void FilterPanel::read_boxes() {
 
 void FilterPanel::apply() {
   const WorkPage& page = *parts_.page;
-  QTableView* view = page.results;
-  const int rows = parts_.model->rowCount();
-  std::vector<int> shown;
-  FilterColumns columns;
-  int selected = -1;
-  parts_.results->run_atomically([&](ResultsList& list) {
-    columns = filter_columns_of(list);
-    if (filter_.active()) shown = trovix::shown_rows(list, filter_, columns);
-    selected = list.selected_row();
-  });
-
-  // Rows the list gained since the model's catch-up wait for the next one.
-  int visible = 0;
-  auto next = shown.begin();
-  for (int row = 0; row < rows; ++row) {
-    bool show = true;
-    if (filter_.active()) {
-      while (next != shown.end() && *next < row) ++next;
-      show = next != shown.end() && *next == row;
-    }
-    if (view->isRowHidden(row) == show) view->setRowHidden(row, !show);
-    visible += show ? 1 : 0;
-  }
-  // A hidden row cannot stay the one the actions work on.
-  if (selected >= 0 && selected < rows && view->isRowHidden(selected))
+  const ResultsModel& model = *parts_.model;
+  // A row the table does not show cannot stay the one the actions work on.
+  const int selected = parts_.results->selected_row();
+  if (selected >= 0 && selected < model.list_rows() && model.table_row(selected) < 0)
     parts_.results->select_row(-1);
 
   QStringList hints;
   if (unusable_text_) hints << unusable_text_hint();
   for (const FilterProblem problem : filter_.problems)
     hints << from_gbk(filter_problem_text(problem));
-  for (const FilterProblem problem : column_problems(filter_, columns))
+  for (const FilterProblem problem : column_problems(filter_, filter_columns_of(*parts_.results)))
     hints << from_gbk(filter_problem_text(problem));
   page.filter_hint->setText(hints.join(QLatin1Char('\n')));
 
-  shown_ = visible;
-  total_ = rows;
-  page.filter_count->setText(filter_count_text(visible, rows));
-  emit applied(visible, rows);
+  shown_ = model.rowCount();
+  total_ = model.list_rows();
+  page.filter_count->setText(filter_count_text(shown_, total_));
+  emit applied(shown_, total_);
 }
 
 void FilterPanel::show_usage() const {

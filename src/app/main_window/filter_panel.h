@@ -1,11 +1,12 @@
 // The secondary page at work: its boxes filter the results table as the user
-// types. The table keeps every row of the list (numbering, sort, selection by
-// list row); rows the filter does not show are hidden in the view, so a click
-// or a menu always lands on a row the user sees. The logic is
-// results/result_filter.h; this reads the boxes and hides rows.
+// types. The list keeps every row (numbering, sort, selection by list row);
+// the table's model shows the rows the filter picks, so a click or a menu
+// always lands on a row the user sees. The logic is results/result_filter.h;
+// this reads the boxes and gives the model its row filter.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <vector>
 
 #include "results/result_filter.h"
@@ -27,13 +28,14 @@ class FilterPanel : public QObject {
     const DesktopHooks* hooks = nullptr;
   };
   FilterPanel(Parts parts, QObject* parent);
+  ~FilterPanel() override;
 
   // The boxes as they stand, ready to pick rows (inactive when nothing is set).
   const CompiledFilter& filter() const { return filter_; }
   int shown_rows() const { return shown_; }
   int total_rows() const { return total_; }
 
-  // Filters the table's rows again (on the UI thread).
+  // After the model filtered: the count line, the hints, the selection.
   void apply();
 
  signals:
@@ -45,6 +47,7 @@ class FilterPanel : public QObject {
   void show_usage() const;
 
   Parts parts_;
+  QPointer<ResultsModel> model_;  // its row filter calls back here
   CompiledFilter filter_;
   std::vector<FilterProblem> input_problems_;
   bool unusable_text_ = false;  // the words hold characters GBK lacks

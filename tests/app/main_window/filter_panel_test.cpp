@@ -61,8 +61,7 @@ class FilterPanelTest : public WindowTest {
     std::vector<std::string> ids;
     const ResultsModel* model = window_->results_model();
     for (int r = 0; r < model->rowCount(); ++r)
-      if (!page_->results->isRowHidden(r))
-        ids.push_back(model->index(r, 0).data().toString().toStdString());
+      ids.push_back(model->index(r, 0).data().toString().toStdString());
     return ids;
   }
   QString count_line() const { return page_->filter_count->text(); }
@@ -161,9 +160,7 @@ TEST_F(FilterPanelTest, RowsOfARunningSearchObeyTheFilterAndANewSearchKeepsIt) {
   QObject::connect(panel_, &FilterPanel::applied, [&] {
     const ResultsModel* model = window_->results_model();
     for (int r = 0; r < model->rowCount(); ++r)
-      if (!page_->results->isRowHidden(r) &&
-          model->index(r, 1).data().toString().contains(QLatin1Char('1')))
-        stray = true;
+      if (model->index(r, 1).data().toString().contains(QLatin1Char('1'))) stray = true;
   });
   for (int run = 0; run < 2; ++run) {
     window_->work_page().keyword_box->setText(QStringLiteral("k15"));  // 15 ms a page
@@ -204,14 +201,24 @@ TEST_F(FilterPanelTest, ActionsWorkOnTheRowUnderTheCursor) {
   page_->secondary_keyword_box->setText(QStringLiteral("other"));
   EXPECT_EQ(window_->results().selected_row(), -1);  // the hidden row is no longer the one
 
+  // The only row shown is the list's third, on the table's first line.
   QTableView* view = page_->results;
-  const QRect first = view->visualRect(window_->results_model()->index(2, 1));
+  const QRect first = view->visualRect(window_->results_model()->index(0, 1));
   ASSERT_TRUE(first.isValid());
-  EXPECT_EQ(view->indexAt(first.center()).row(), 2);
   window_->hooks().run_tip_window = [](QWidget*) {};
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, first.center());
   ASSERT_TRUE(wait_until([&] { return !opened_.empty(); }, 2000));
   EXPECT_EQ(opened_.front().toStdString(), magnet('c'));
+  EXPECT_EQ(window_->results().selected_row(), 2);
+
+  // The list's selection shows on the table's line of that row, and goes
+  // when the row is filtered out.
+  page_->secondary_keyword_box->setText(QStringLiteral("1080"));
+  ASSERT_EQ(view->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(view->selectionModel()->selectedRows().front().row(), 1);
+  page_->secondary_keyword_box->setText(QStringLiteral("720"));
+  EXPECT_EQ(window_->results().selected_row(), -1);
+  EXPECT_FALSE(view->selectionModel()->hasSelection());
 }
 
 TEST_F(FilterPanelTest, ExportWritesTheRowsShownAndSaysHowMany) {
