@@ -6,6 +6,7 @@
 //   BM_ShownRows/...       the core alone: which rows a filter shows
 //   BM_KeyPressInWindow    the main window (offscreen): one key press in the
 //                          box, rows hidden and shown, the count line updated
+//   BM_RepaintOnly         the baseline: the window redrawn, nothing filtered
 //   BM_RowsArriveFiltered  2 000 rows reaching the table while a filter is set
 //
 // Built with the release-with-benchmarks preset:
@@ -27,6 +28,7 @@
 #ifdef TROVIX_FILTER_BENCH_WINDOW
 #include <QApplication>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 #include "app/common/tab_control.h"
@@ -140,6 +142,19 @@ void BM_KeyPressInWindow(benchmark::State& state) {
   state.counters["longest_ms"] = longest_ms;
 }
 BENCHMARK(BM_KeyPressInWindow)->Unit(benchmark::kMillisecond);
+
+// The baseline: the same window redrawing its table with nothing filtered,
+// what any change of the visible rows costs.
+void BM_RepaintOnly(benchmark::State& state) {
+  Window w;
+  QWidget* viewport = w.window.work_page().results->viewport();
+  for (auto _ : state) {
+    viewport->update();
+    w.window.update();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMillisecond);
 
 // A search's rows reaching a table whose filter is set: one catch-up of all
 // of them (the worst case; a running search brings a page at a time).
