@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "cli/output_formats.h"
 #include "results/list_sort.h"
+#include "results/result_filter.h"
 #include "search/engine_table.h"
 #include "search/results_list.h"
 #include "search/search_controller.h"
@@ -28,6 +29,7 @@ struct SearchArguments {
   std::optional<std::string> output;
   bool verbose = false;
   std::optional<int> parallel;
+  FilterSettings filter;  // GBK
 };
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
@@ -95,12 +97,53 @@ std::string take_value(std::string_view name, std::string_view value, SearchArgu
   } else if (name == "--output") {
     if (value.empty()) return "--output needs a file name";
     parsed.output = std::string(value);
+  } else if (name == "--filter") {
+    if (!valid_utf8(value)) return "the --filter text is not valid UTF-8";
+    parsed.filter.words = utf8_to_gbk(value);
+    if (gbk_to_utf8(parsed.filter.words) != value)
+      return "the --filter text holds characters that GBK cannot represent";
+  } else if (name == "--min-size" || name == "--max-size") {
+    if (!parse_size(value))
+      return std::string(name) + " \"" + std::string(value) +
+             "\" is no size (write a number and a unit: 700MB, 1.5GB, 200 KB)";
+    (name == "--min-size" ? parsed.filter.min_size : parsed.filter.max_size) = std::string(value);
   } else {
     const std::optional<OutputFormat> format = output_format_named(value);
     if (!format)
       return "unknown format \"" + std::string(value) + "\" (tsv, csv, json, txt or xls)";
     parsed.format = *format;
   }
+  return {};
+}
+
+// The filter options the engine cannot serve, or whose text cannot be used
+// as a whole: the window hints and goes on, a command says so and stops.
+std::string filter_problem(const SearchArguments& parsed) {
+  const CompiledFilter filter = compile_filter(parsed.filter);
+  for (const FilterProblem problem : filter.problems) {
+    switch (problem) {
+      case FilterProblem::too_long:
+        return "the --filter text is longer than " + std::to_string(kMaxFilterText) + " bytes";
+      case FilterProblem::unbalanced_quote:
+        return "the --filter text has a double quote that is never closed";
+      case FilterProblem::lone_minus:
+        return "the --filter text has a \"-\" with no word after it";
+      case FilterProblem::invalid_gbk:
+        return "the --filter text holds a word that is not valid text";
+      case FilterProblem::size_range_reversed:
+        return "--max-size is below --min-size";
+      default:
+        break;  // unreadable sizes were refused as they were read
+    }
+  }
+  const EngineInfo* engine = find_engine(parsed.engine);
+  if (engine == nullptr) return {};
+  const FilterColumns columns = filter_columns(*engine);
+  const std::string which = "engine " + std::to_string(parsed.engine);
+  if (parsed.filter.valid_only && columns.state < 0)
+    return "--valid-only needs a cloud-disk engine (" + which + " lists no share states)";
+  if ((filter.min_bytes || filter.max_bytes) && columns.size < 0)
+    return "--min-size and --max-size need a torrent engine (" + which + " lists no sizes)";
   return {};
 }
 
@@ -125,8 +168,12 @@ std::string parse_search(int argc, char** argv, SearchArguments& parsed) {
     } else if (name == "--services") {
       problem =
           read_services_option(reader, arg, MissingServicesFile::needs_a_value, parsed.services);
+    } else if (name == "--valid-only" || name == "--unique") {
+      if (arg.attached) return std::string(name) + " takes no value";
+      (name == "--unique" ? parsed.filter.unique : parsed.filter.valid_only) = true;
     } else if (name == "--engine" || name == "--format" || name == "--parallel" ||
-               name == "--output") {
+               name == "--output" || name == "--filter" || name == "--min-size" ||
+               name == "--max-size") {
       const std::optional<std::string_view> value = reader.value(arg);
       if (!value) return std::string(name) + " needs a value";
       problem = take_value(name, *value, parsed);
@@ -140,7 +187,7 @@ std::string parse_search(int argc, char** argv, SearchArguments& parsed) {
   if (parsed.keyword->empty()) return "the keyword is empty";
   if (!valid_utf8(*parsed.keyword)) return "the keyword is not valid UTF-8";
   if (has_control_characters(*parsed.keyword)) return "the keyword holds control characters";
-  return {};
+  return filter_problem(parsed);
 }
 
 // A new user's search finds nothing until the engine points at a real site;
@@ -231,7 +278,19 @@ int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream
     case SearchCommandResult::started:
       break;
   }
-  const int code = write_search_output(list, arguments.format, arguments.output, out, err);
+  const CompiledFilter filter = compile_filter(arguments.filter);
+  int code = 0;
+  if (filter.active()) {
+    MemoryResultsList shown;
+    list.run_atomically([&](ResultsList& all) {
+      copy_rows(all, shown_rows(all, filter, filter_columns_of(all)), shown);
+    });
+    err << "trovix: the filter shows " << shown.row_count() << " of " << list.row_count()
+        << " rows\n";
+    code = write_search_output(shown, arguments.format, arguments.output, out, err);
+  } else {
+    code = write_search_output(list, arguments.format, arguments.output, out, err);
+  }
   if (arguments.engine >= 1 && engine_unconfigured(*services, arguments.engine))
     err << first_run_line(arguments.engine) << "\n";
   return code;

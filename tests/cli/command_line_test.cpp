@@ -49,7 +49,8 @@ TEST_F(CommandLine, VersionAndHelp) {
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.starts_with("Usage:\n  trovix [--services FILE]      open the window\n"));
     for (const char* word : {"search --engine N", "--parallel N", "--sort", "txt|xls",
-                             "--output FILE", "trovix magnet", "trovix sites"})
+                             "--output FILE", "trovix magnet", "trovix sites", "--filter WORDS",
+                             "--min-size SIZE", "--max-size SIZE", "--valid-only", "--unique"})
       EXPECT_NE(help.out.find(word), std::string::npos) << word;
     // The engine list comes from the engine table.
     EXPECT_NE(help.out.find("\nEngines:\n  1  种子引擎1  torrent index\n"), std::string::npos);
@@ -114,6 +115,26 @@ TEST_F(CommandLine, BadArgumentsExitWithTwoAndSayWhy) {
       {{"search", "--engine", "0", "--sort=yes", "k"}, "--sort takes no value"},
       {{"search", "--engine", "0", "--output", "", "k"}, "--output needs a file name"},
       {{"search", "--engine", "0", "k", "--output"}, "--output needs a value"},
+      {{"search", "--engine", "0", "k", "--filter"}, "--filter needs a value"},
+      {{"search", "--engine", "0", "--filter", "a \"b", "k"},
+       "the --filter text has a double quote that is never closed"},
+      {{"search", "--engine", "0", "--filter", "- -", "k"},
+       "the --filter text has a \"-\" with no word after it"},
+      {{"search", "--engine", "0", "--filter", std::string(300, 'x'), "k"},
+       "the --filter text is longer than 256 bytes"},
+      {{"search", "--engine", "0", "--filter", "\xF0\x9F\x98\x80", "k"},
+       "the --filter text holds characters that GBK cannot represent"},
+      {{"search", "--engine", "1", "--min-size", "big", "k"},
+       "--min-size \"big\" is no size (write a number and a unit: 700MB, 1.5GB, 200 KB)"},
+      {{"search", "--engine", "1", "--max-size=1 XB", "k"},
+       "--max-size \"1 XB\" is no size (write a number and a unit: 700MB, 1.5GB, 200 KB)"},
+      {{"search", "--engine", "1", "--min-size", "2GB", "--max-size", "1GB", "k"},
+       "--max-size is below --min-size"},
+      {{"search", "--engine", "1", "--valid-only", "k"},
+       "--valid-only needs a cloud-disk engine (engine 1 lists no share states)"},
+      {{"search", "--engine", "6", "--max-size", "1GB", "k"},
+       "--min-size and --max-size need a torrent engine (engine 6 lists no sizes)"},
+      {{"search", "--engine", "0", "--unique=yes", "k"}, "--unique takes no value"},
       // magnet
       {{"magnet"}, "magnet needs the URL of a detail page"},
       {{"magnet", ""}, "magnet needs the URL of a detail page"},

@@ -1,9 +1,11 @@
 // trovix search: a whole run of the built-in test engine, services-file
 // warnings, --verbose against the site simulator, --sort, and the line that
-// says where to configure an engine that has only its placeholder.
+// says where to configure an engine that has only its placeholder, and the
+// filter options.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,6 +126,58 @@ TEST_F(SearchCommand, SearchOnAPlaceholderSaysWhereToSetTheAddress) {
       run_trovix({"search", "--engine", "3", "--services", sim.services_file(), "k3"});
   EXPECT_EQ(configured.code, 0);
   EXPECT_EQ(configured.err.find("no site address configured"), std::string::npos) << configured.err;
+}
+
+// The filter picks the rows written, after the sort, in every format.
+TEST_F(SearchCommand, FilterWritesOnlyTheRowsItShows) {
+  // Test-engine titles are "测试结果 N", N = 1 … 100.
+  std::vector<std::string> expected;
+  for (int n = 100; n >= 1; --n) {
+    const std::string number = std::to_string(n);
+    if (number.find('1') != std::string::npos && number.find("10") == std::string::npos)
+      expected.push_back(number);
+  }
+  std::sort(expected.begin(), expected.end(), std::greater<>());  // the sort is by text
+  const CommandLineRun r = run_trovix(
+      {"search", "--engine", "0", "--sort", "--filter", "\"结果 \" 1 -10", "--unique", "demo"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> ids;
+  for (const auto& row : tsv_rows(r.out)) ids.push_back(row[0]);
+  ASSERT_FALSE(ids.empty());
+  EXPECT_EQ(ids.front(), "ID");
+  EXPECT_EQ(std::vector<std::string>(ids.begin() + 1, ids.end()), expected);
+  EXPECT_NE(
+      r.err.find("trovix: the filter shows " + std::to_string(expected.size()) + " of 100 rows\n"),
+      std::string::npos)
+      << r.err;
+
+  const CommandLineRun txt =
+      run_trovix({"search", "--engine", "0", "--format", "txt", "--filter", "-1 -2", "demo"});
+  ASSERT_EQ(txt.code, 0) << txt.err;
+  EXPECT_EQ(lines_of(txt.out).size(), 63u);  // 3 … 9, and 30 … 99 without a 1 or a 2
+}
+
+// Sizes, validity and duplicates against the simulator's sites.
+TEST_F(SearchCommand, FilterReadsSizesStatesAndLinksOfRealPages) {
+  testing::SiteSimulator sim;
+  const CommandLineRun all =
+      run_trovix({"search", "--engine", "1", "--services", sim.services_file(), "k30"});
+  const CommandLineRun big = run_trovix(
+      {"search", "--engine", "1", "--services", sim.services_file(), "--min-size", "1gb", "k30"});
+  ASSERT_EQ(big.code, 0) << big.err;
+  const auto all_rows = tsv_rows(all.out);
+  const auto big_rows = tsv_rows(big.out);
+  ASSERT_GT(big_rows.size(), 1u);
+  EXPECT_LT(big_rows.size(), all_rows.size());
+  for (std::size_t r = 1; r < big_rows.size(); ++r)
+    EXPECT_NE(big_rows[r][3].find("GB"), std::string::npos) << big_rows[r][3];
+
+  const CommandLineRun valid = run_trovix(
+      {"search", "--engine", "5", "--services", sim.services_file(), "--valid-only", "k12"});
+  ASSERT_EQ(valid.code, 0) << valid.err;
+  const auto valid_rows = tsv_rows(valid.out);
+  ASSERT_GT(valid_rows.size(), 1u);
+  for (std::size_t r = 1; r < valid_rows.size(); ++r) EXPECT_EQ(valid_rows[r][3], "有效");
 }
 
 }  // namespace

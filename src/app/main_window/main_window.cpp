@@ -19,6 +19,7 @@
 #include "app/common/tab_control.h"
 #include "app/main_window/donation_window.h"
 #include "app/main_window/feedback_form.h"
+#include "app/main_window/filter_panel.h"
 #include "app/main_window/log_view.h"
 #include "app/main_window/results_view.h"
 #include "app/results/download_tool_tip.h"
@@ -150,6 +151,8 @@ void MainWindow::wire_handlers() {
   parts.addresses = &addresses_;
   parts.hooks = &hooks_;
   parts.checked_engine = [this] { return checked_engine(); };
+  auto* filter = new FilterPanel({&work_, results_.get(), model_, &hooks_}, this);
+  parts.shown_filter = [filter] { return filter->filter(); };
   actions_ = new ResultActions(std::move(parts));
   if (QAction* exit = PopupMenus::item(menus_.tray, QStringLiteral("退出软件"))) {
     connect(exit, &QAction::triggered, this, [this] {

@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <QMetaObject>
 #include <QTableView>
+#include <algorithm>
 
 #include "app/common/gui_text.h"
 
@@ -46,7 +47,64 @@ ResultsModel::ResultsModel(ResultsList& store, QObject* parent)
   columns_ = store_.column_count();
 }
 
-int ResultsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int ResultsModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  return shown_ ? static_cast<int>(shown_->size()) : rows_;
+}
+
+int ResultsModel::list_row(int table_row) const {
+  if (table_row < 0 || table_row >= rowCount()) return -1;
+  return shown_ ? (*shown_)[static_cast<std::size_t>(table_row)] : table_row;
+}
+
+int ResultsModel::table_row(int list_row) const {
+  if (list_row < 0 || list_row >= rows_) return -1;
+  if (!shown_) return list_row;
+  const auto at = std::lower_bound(shown_->begin(), shown_->end(), list_row);
+  return at != shown_->end() && *at == list_row ? static_cast<int>(at - shown_->begin()) : -1;
+}
+
+ResultsModel::RowMap ResultsModel::filtered_rows(int rows) const {
+  if (!filter_) return std::nullopt;
+  RowMap shown;
+  store_.run_atomically([&](ResultsList& list) { shown = filter_(list); });
+  if (shown) {
+    const auto past = std::lower_bound(shown->begin(), shown->end(), rows);
+    shown->erase(past, shown->end());
+  }
+  return shown;
+}
+
+void ResultsModel::show_rows(RowMap next, int rows, bool force_reset) {
+  const bool same = next == shown_ && (next || rows == rows_);
+  if (same && !force_reset) {
+    rows_ = rows;  // rows the filter hides: nothing changes in the table
+    return;
+  }
+  if (!force_reset && next && shown_ && next->size() > shown_->size() &&
+      std::equal(shown_->begin(), shown_->end(), next->begin())) {
+    // A running search's rows: the shown rows stay, some are added at the end.
+    beginInsertRows({}, static_cast<int>(shown_->size()), static_cast<int>(next->size()) - 1);
+    shown_ = std::move(next);
+    rows_ = rows;
+    endInsertRows();
+    return;
+  }
+  beginResetModel();
+  shown_ = std::move(next);
+  rows_ = rows;
+  endResetModel();
+}
+
+void ResultsModel::set_row_filter(RowFilter filter) {
+  filter_ = std::move(filter);
+  refilter();
+}
+
+void ResultsModel::refilter() {
+  show_rows(filtered_rows(rows_), rows_, false);
+  emit caught_up();
+}
 
 int ResultsModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : columns_;
@@ -57,7 +115,7 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole) {
     // The list may already be shorter than what the view shows: a missing
     // row or column reads as empty text until the next catch-up.
-    return from_gbk(store_.cell_text(index.row(), index.column()));
+    return from_gbk(store_.cell_text(list_row(index.row()), index.column()));
   }
   if (role == Qt::TextAlignmentRole) {
     return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
@@ -102,27 +160,35 @@ void ResultsModel::catch_up() {
     emit columns_changed();
   }
 
-  if ((bits & kRowsReset) && rows_ > 0) {
-    beginRemoveRows({}, 0, rows_ - 1);
-    rows_ = 0;
-    endRemoveRows();
-  }
   const int now = store_.row_count();
-  if (now > rows_) {
-    beginInsertRows({}, rows_, now - 1);
-    rows_ = now;
-    endInsertRows();
-  } else if (now < rows_) {
-    beginRemoveRows({}, now, rows_ - 1);
-    rows_ = now;
-    endRemoveRows();
+  RowMap next = filtered_rows(now);
+  if (next || shown_) {
+    // The filter decides what the table gains or loses; a list emptied and
+    // refilled since the last catch-up has other rows under the same numbers.
+    show_rows(std::move(next), now, (bits & kRowsReset) != 0 || now < rows_);
+  } else {
+    if ((bits & kRowsReset) && rows_ > 0) {
+      beginRemoveRows({}, 0, rows_ - 1);
+      rows_ = 0;
+      endRemoveRows();
+    }
+    if (now > rows_) {
+      beginInsertRows({}, rows_, now - 1);
+      rows_ = now;
+      endInsertRows();
+    } else if (now < rows_) {
+      beginRemoveRows({}, now, rows_ - 1);
+      rows_ = now;
+      endRemoveRows();
+    }
   }
 
-  if ((bits & (kCells | kColumns)) && rows_ > 0 && columns_ > 0) {
-    emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1), {Qt::DisplayRole});
+  if ((bits & (kCells | kColumns)) && rowCount() > 0 && columns_ > 0) {
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columns_ - 1), {Qt::DisplayRole});
   }
   if (bits & kSelection) emit selection_requested(store_.selected_row());
   if (bits & kEnsureVisible) emit ensure_visible_requested(visible_request_.load());
+  emit caught_up();
 }
 
 ResultsViewBinding::ResultsViewBinding(ResultsList& store, ResultsModel* model, QTableView* view)
@@ -160,6 +226,12 @@ ResultsViewBinding::ResultsViewBinding(ResultsList& store, ResultsModel* model, 
   for (auto signal : {&QAbstractItemModel::rowsRemoved, &QAbstractItemModel::columnsRemoved}) {
     connect(model_, signal, this, [this] { applying_ = false; });
   }
+  // A reset (the filter changed) drops the view's selection: the list's comes back.
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { applying_ = true; });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    applying_ = false;
+    apply_selection(store_.selected_row());
+  });
   apply_widths();
 }
 
@@ -171,9 +243,10 @@ void ResultsViewBinding::apply_widths() {
   }
 }
 
-void ResultsViewBinding::apply_selection(int row) {
+void ResultsViewBinding::apply_selection(int list_row) {
   applying_ = true;
-  if (row >= 0 && row < model_->rowCount()) {
+  const int row = model_->table_row(list_row);
+  if (row >= 0) {
     view_->selectRow(row);
   } else {
     view_->clearSelection();
@@ -181,8 +254,9 @@ void ResultsViewBinding::apply_selection(int row) {
   applying_ = false;
 }
 
-void ResultsViewBinding::scroll_to(int row) {
-  if (row < 0 || row >= model_->rowCount() || model_->columnCount() == 0) return;
+void ResultsViewBinding::scroll_to(int list_row) {
+  const int row = model_->table_row(list_row);
+  if (row < 0 || model_->columnCount() == 0) return;
   view_->scrollTo(model_->index(row, 0), QAbstractItemView::EnsureVisible);
 }
 
@@ -193,7 +267,8 @@ void ResultsViewBinding::selection_from_view() {
   for (const QModelIndex& index : rows) {
     if (first < 0 || index.row() < first) first = index.row();
   }
-  if (first != store_.selected_row()) store_.select_row(first);
+  const int list_row = model_->list_row(first);
+  if (list_row != store_.selected_row()) store_.select_row(list_row);
 }
 
 }  // namespace trovix

@@ -1,6 +1,7 @@
 #include "app/main_window/work_page.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,14 +86,34 @@ void build_search_page(QWidget* tab_page, WorkPage& work) {
 }
 
 void build_secondary_page(QWidget* tab_page, WorkPage& work) {
-  auto* group = place<QGroupBox>(tab_page, u"分组框8", {3, 23, 216, 88});
+  auto* group = place<QGroupBox>(tab_page, u"分组框8", {3, 23, 216, 232});
   place<QLabel>(group, {}, {8, 12, 128, 24}, QStringLiteral("请输入二次检索关键词："));
-  place<QLabel>(group, {}, {151, 12, 56, 24}, QStringLiteral("使用说明"));
-  work.secondary_keyword_box =
-      place<QLineEdit>(group, u"编辑框10", {8, 40, 200, 32}, QStringLiteral("暂停使用"));
-  // Nothing in the program enables this box: the page has no behaviour.
-  work.secondary_keyword_box->setEnabled(false);
-  work.secondary_keyword_box->setFocusPolicy(Qt::NoFocus);
+  work.secondary_usage_note =
+      place<ClickLabel>(group, {}, {151, 12, 56, 24}, QStringLiteral("使用说明"));
+  work.secondary_usage_note->setCursor(Qt::PointingHandCursor);
+  work.secondary_usage_note->setStyleSheet(
+      QStringLiteral("color: #1a5fb4; text-decoration: underline;"));
+  work.secondary_keyword_box = place<QLineEdit>(group, u"编辑框10", {8, 40, 200, 32});
+  work.secondary_keyword_box->setPlaceholderText(QStringLiteral("筛选标题：词 -排除 \"短语\""));
+  work.secondary_keyword_box->setClearButtonEnabled(true);
+
+  place<QLabel>(group, {}, {8, 80, 28, 26}, QStringLiteral("大小"));
+  work.min_size_box = place<QLineEdit>(group, u"起始大小", {36, 80, 76, 26});
+  work.min_size_box->setPlaceholderText(QStringLiteral("如 700MB"));
+  place<QLabel>(group, {}, {116, 80, 16, 26}, QStringLiteral("至"));
+  work.max_size_box = place<QLineEdit>(group, u"结束大小", {132, 80, 76, 26});
+  work.max_size_box->setPlaceholderText(QStringLiteral("如 4GB"));
+
+  work.valid_only_box =
+      place<QCheckBox>(group, u"只看有效", {8, 112, 96, 24}, QStringLiteral("只看有效"));
+  work.unique_box =
+      place<QCheckBox>(group, u"去除重复", {112, 112, 96, 24}, QStringLiteral("去除重复"));
+
+  work.filter_count = place<QLabel>(group, u"筛选计数", {8, 140, 200, 22});
+  work.filter_hint = place<QLabel>(group, u"筛选提示", {8, 162, 200, 64});
+  work.filter_hint->setWordWrap(true);
+  work.filter_hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  work.filter_hint->setStyleSheet(QStringLiteral("color: #c01c28;"));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include "search/engine_table.h"
 
+class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -29,7 +31,15 @@ struct WorkPage {
   std::array<ClickLabel*, 2> website_pictures{};      // 图片框1, 图片框3
   QPushButton* search_button = nullptr;               // 按钮1
   QPushButton* pause_button = nullptr;                // 按钮2
-  QLineEdit* secondary_keyword_box = nullptr;         // 编辑框10, inert
+  // The secondary page: the filter over the results (filter_panel.h).
+  QLineEdit* secondary_keyword_box = nullptr;  // 编辑框10
+  ClickLabel* secondary_usage_note = nullptr;  // its "使用说明"
+  QLineEdit* min_size_box = nullptr;
+  QLineEdit* max_size_box = nullptr;
+  QCheckBox* valid_only_box = nullptr;  // "只看有效"
+  QCheckBox* unique_box = nullptr;      // "去除重复"
+  QLabel* filter_count = nullptr;       // "显示 X / 共 Y 条"
+  QLabel* filter_hint = nullptr;        // what of the input is left unused, and why
 };
 
 // Builds the page's controls inside `page` (positions relative to the tab control).

@@ -123,21 +123,45 @@ void ResultActions::start_export(ExportKind kind) {
   const std::filesystem::path path = with_extension_appended(
       std::filesystem::path(QFile::encodeName(*chosen).toStdString()), text ? ".txt" : ".xls");
   MemoryResultsList* list = parts_.results;
+  CompiledFilter filter = parts_.shown_filter ? parts_.shown_filter() : CompiledFilter{};
   (text ? text_job_ : table_job_)
       .start(
-          [list, path, text](const BackgroundJob::Context&) {
-            return text ? export_text_file(*list, path) : export_html_table(*list, path, true);
+          [list, path, text, filter = std::move(filter)](const BackgroundJob::Context&) {
+            const auto write = [&](ResultsList& rows) {
+              return text ? export_text_file(rows, path) : export_html_table(rows, path, true);
+            };
+            ExportOutcome outcome;
+            if (!filter.active()) {
+              outcome.ok = write(*list);
+              return outcome;
+            }
+            // The rows shown, as they stand at this moment.
+            MemoryResultsList shown;
+            list->run_atomically([&](ResultsList& all) {
+              copy_rows(all, shown_rows(all, filter, filter_columns_of(all)), shown);
+              outcome.total = all.row_count();
+            });
+            outcome.filtered = true;
+            outcome.written = shown.row_count();
+            outcome.ok = write(shown);
+            return outcome;
           },
-          [this, kind, path](bool ok) { finish_export(kind, path, ok); });
+          [this, kind, path](ExportOutcome outcome) { finish_export(kind, path, outcome); });
 }
 
-void ResultActions::finish_export(ExportKind kind, const std::filesystem::path& path, bool ok) {
+void ResultActions::finish_export(ExportKind kind, const std::filesystem::path& path,
+                                  ExportOutcome outcome) {
+  const bool ok = outcome.ok;
   if (!ok) {
     hooks_.message(QMessageBox::Critical, kResultTitle, QStringLiteral("导出失败 ！"));
   } else {
     if (kind == ExportKind::text) {
       parts_.log->append(gbk("<<<正在导出中，请不要进行其他操作...\r\n"));
       parts_.log->append(gbk("<<<数据导出成功！\r\n"));
+    }
+    if (outcome.filtered) {
+      parts_.log->append(gbk("<<<已按二次处理的筛选导出 ") + std::to_string(outcome.written) +
+                         gbk(" 条（共 ") + std::to_string(outcome.total) + gbk(" 条）\r\n"));
     }
     if (hooks_.question(kResultTitle, QStringLiteral("导出成功，是否立即打开文件")))
       hooks_.open_address(

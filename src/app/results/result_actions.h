@@ -11,6 +11,7 @@
 
 #include "app/common/background_job.h"
 #include "app/common/desktop_hooks.h"
+#include "results/result_filter.h"
 
 class QMenu;
 class QTableView;
@@ -38,6 +39,9 @@ class ResultActions : public QObject {
     const DesktopHooks* hooks = nullptr;
     // The checked engine's number, 0 when none is checked.
     std::function<int()> checked_engine;
+    // The filter of the rows shown; an export writes those rows. Unset or
+    // inactive: every row, as the list holds them.
+    std::function<CompiledFilter()> shown_filter;
   };
 
   // Connects to the results table, its header and the menus.
@@ -53,7 +57,8 @@ class ResultActions : public QObject {
   void open_torrent();
   void header_clicked();
   // Asks for the file name and writes the file on a worker; returns at once
-  // after the dialog.
+  // after the dialog. With a filter active only the rows it shows are
+  // written, and the log says how many.
   void start_export(ExportKind kind);
   bool export_running() const { return text_job_.running() || table_job_.running(); }
 
@@ -64,7 +69,13 @@ class ResultActions : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void finish_export(ExportKind kind, const std::filesystem::path& path, bool ok);
+  struct ExportOutcome {
+    bool ok = false;
+    bool filtered = false;
+    int written = 0;  // rows, when filtered
+    int total = 0;
+  };
+  void finish_export(ExportKind kind, const std::filesystem::path& path, ExportOutcome outcome);
 
   Parts parts_;
   const DesktopHooks& hooks_;

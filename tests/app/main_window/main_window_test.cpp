@@ -60,8 +60,8 @@ TEST_F(WindowTest, ControlsStandWhereTheFormPutsThemWithTheirCaptions) {
       {"图片框3", {186, 155, 19, 10}, ""},
       {"按钮1", {13, 193, 88, 32}, "搜索"},
       {"按钮2", {122, 192, 80, 32}, "暂停"},
-      {"分组框8", {3, 23, 216, 88}, ""},
-      {"编辑框10", {8, 40, 200, 32}, "暂停使用"},
+      {"分组框8", {3, 23, 216, 232}, ""},
+      {"编辑框10", {8, 40, 200, 32}, ""},
       {"分组框3", {0, 24, 480, 176}, "软件介绍"},
       {"图片框2", {284, 129, 88, 32}, ""},
       {"图片框10", {375, 130, 88, 30}, ""},
@@ -82,7 +82,7 @@ TEST_F(WindowTest, ControlsStandWhereTheFormPutsThemWithTheirCaptions) {
   EXPECT_TRUE(control<QLabel>("透明标签13")->text().startsWith(QStringLiteral("\nSellavo，")));
 }
 
-TEST_F(WindowTest, InitialStateOfTabsEnginesListAndInertSecondaryPage) {
+TEST_F(WindowTest, InitialStateOfTabsEnginesListAndSecondaryPage) {
   QTabBar* main_tabs = window_->main_tabs()->tab_bar();
   ASSERT_EQ(main_tabs->count(), 3);
   EXPECT_EQ(main_tabs->tabText(0), QStringLiteral("工作面板"));
@@ -98,14 +98,14 @@ TEST_F(WindowTest, InitialStateOfTabsEnginesListAndInertSecondaryPage) {
   EXPECT_EQ(control<QTableView>("超级列表框1")->model()->columnCount(), 0);
   EXPECT_TRUE(control<QPlainTextEdit>("编辑框1")->isReadOnly());
 
+  // The secondary page's filter box takes typing (filter_panel_test.cpp).
   auto* secondary = control<QLineEdit>("编辑框10");
-  EXPECT_FALSE(secondary->isEnabled());
-  EXPECT_EQ(secondary->focusPolicy(), Qt::NoFocus);
+  EXPECT_TRUE(secondary->isEnabled());
   window_->work_page().side_tabs->set_current_index(1);
   window_->show();
   QTest::mouseClick(secondary, Qt::LeftButton);
   QTest::keyClicks(secondary, QStringLiteral("x"));
-  EXPECT_EQ(secondary->text(), QStringLiteral("暂停使用"));
+  EXPECT_EQ(secondary->text(), QStringLiteral("x"));
 }
 
 TEST_F(WindowTest, ClickingATabShowsItsPage) {

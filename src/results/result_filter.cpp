@@ -1,0 +1,345 @@
+#include "results/result_filter.h"
+
+#include <charconv>
+#include <unordered_set>
+
+#include "web/codec.h"
+#include "web/gbk_scan.h"
+#include "web/text_ops.h"
+
+namespace trovix {
+
+namespace {
+
+// Two-byte characters the filter text treats like their ASCII kin (GBK):
+// the full-width blank and the curly quotes an input method types.
+constexpr std::string_view kWideBlank = "\xA1\xA1";
+constexpr std::string_view kOpenCurly = "\xA1\xB0";
+constexpr std::string_view kCloseCurly = "\xA1\xB1";
+
+bool is_ascii_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Size in bytes of the blank at i, 0 when none starts there.
+std::size_t blank_at(std::string_view text, std::size_t i) {
+  if (is_ascii_blank(text[i])) return 1;
+  return text.substr(i, 2) == kWideBlank ? 2 : 0;
+}
+
+std::size_t open_quote_at(std::string_view text, std::size_t i) {
+  if (text[i] == '"') return 1;
+  return text.substr(i, 2) == kOpenCurly ? 2 : 0;
+}
+
+std::size_t close_quote_at(std::string_view text, std::size_t i) {
+  if (text[i] == '"') return 1;
+  return text.substr(i, 2) == kCloseCurly ? 2 : 0;
+}
+
+bool valid_gbk(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) continue;
+    if (lead == 0x80 || lead == 0xFF || i + 1 >= text.size()) return false;
+    const auto trail = static_cast<unsigned char>(text[++i]);
+    if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+  }
+  return true;
+}
+
+void add_problem(std::vector<FilterProblem>& problems, FilterProblem problem) {
+  for (const FilterProblem known : problems)
+    if (known == problem) return;
+  problems.push_back(problem);
+}
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (is_ascii_blank(text.front()) || text.starts_with(kWideBlank)))
+    text.remove_prefix(text.front() == '\xA1' ? 2 : 1);
+  while (!text.empty() && (is_ascii_blank(text.back()) || text.ends_with(kWideBlank)))
+    text.remove_suffix(is_ascii_blank(text.back()) ? 1 : 2);
+  return text;
+}
+
+bool contains(std::string_view title, std::string_view word) {
+  return scan::find_at_character(title, word, 0, true) != scan::kNone;
+}
+
+int base32_value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a';
+  if (c >= '2' && c <= '7') return c - '2' + 26;
+  return -1;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  const char lower = scan::fold(c);
+  if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+  return -1;
+}
+
+std::string hex_of_base32(std::string_view digits) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  unsigned buffer = 0;
+  int bits = 0;
+  for (const char c : digits) {
+    buffer = (buffer << 5) | static_cast<unsigned>(base32_value(c));
+    bits += 5;
+    while (bits >= 4) {
+      bits -= 4;
+      hex += kHex[(buffer >> bits) & 0xF];
+    }
+  }
+  return hex;
+}
+
+struct ColumnTitles {
+  std::string title = gbk("标题（右击下载）");
+  std::string size = gbk("文件大小");
+  std::string state = gbk("状态");
+};
+
+const ColumnTitles& column_titles() {
+  static const ColumnTitles titles;
+  return titles;
+}
+
+FilterColumns columns_by_title(const std::vector<std::string>& titles) {
+  const ColumnTitles& known = column_titles();
+  FilterColumns columns;
+  for (int c = 0; c < static_cast<int>(titles.size()); ++c) {
+    const std::string& title = titles[static_cast<std::size_t>(c)];
+    if (title == known.title && columns.title < 0) columns.title = c;
+    if (title == known.size && columns.size < 0) columns.size = c;
+    if (title == known.state && columns.state < 0) columns.state = c;
+  }
+  return columns;
+}
+
+std::vector<std::string> engine_titles(const EngineInfo& engine) {
+  std::vector<std::string> titles;
+  for (int c = 0; c < engine.column_count(); ++c)
+    titles.push_back(gbk(engine.columns[static_cast<std::size_t>(c)].title));
+  return titles;
+}
+
+}  // namespace
+
+std::string filter_problem_text(FilterProblem problem) {
+  switch (problem) {
+    case FilterProblem::too_long:
+      return gbk("关键词太长（最多256字节），未按关键词筛选");
+    case FilterProblem::unbalanced_quote:
+      return gbk("引号没有配对：最后一个引号之后的内容按一个词筛选");
+    case FilterProblem::lone_minus:
+      return gbk("单独的“-”已忽略：排除的词要紧跟在“-”后面");
+    case FilterProblem::invalid_gbk:
+      return gbk("关键词含有无法识别的字符，该词已忽略");
+    case FilterProblem::min_size_unreadable:
+      return gbk("起始大小无法识别，请写成 700MB、1.5GB 这样");
+    case FilterProblem::max_size_unreadable:
+      return gbk("结束大小无法识别，请写成 700MB、1.5GB 这样");
+    case FilterProblem::size_range_reversed:
+      return gbk("结束大小小于起始大小，未按大小筛选");
+    case FilterProblem::no_size_column:
+      return gbk("当前结果没有文件大小，未按大小筛选");
+  }
+  return {};
+}
+
+FilterWords parse_filter_words(std::string_view text) {
+  FilterWords words;
+  if (text.size() > kMaxFilterText) {
+    words.problems.push_back(FilterProblem::too_long);
+    return words;
+  }
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (const std::size_t blank = blank_at(text, i)) {
+      i += blank;
+      continue;
+    }
+    bool exclude = false;
+    if (text[i] == '-') {
+      exclude = true;
+      ++i;
+      if (i >= text.size() || blank_at(text, i) != 0) {
+        add_problem(words.problems, FilterProblem::lone_minus);
+        continue;
+      }
+    }
+    std::string_view word;
+    if (const std::size_t quote = open_quote_at(text, i)) {
+      const std::size_t start = i + quote;
+      std::size_t end = start;
+      std::size_t close = 0;
+      while (end < text.size() && (close = close_quote_at(text, end)) == 0)
+        end += scan::character_size(text, end);
+      if (end >= text.size()) add_problem(words.problems, FilterProblem::unbalanced_quote);
+      word = text.substr(start, end - start);
+      i = end + close;
+    } else {
+      const std::size_t start = i;
+      while (i < text.size() && blank_at(text, i) == 0 && open_quote_at(text, i) == 0)
+        i += scan::character_size(text, i);
+      word = text.substr(start, i - start);
+    }
+    if (word.empty()) continue;  // "" and -"" say nothing
+    if (!valid_gbk(word)) {
+      add_problem(words.problems, FilterProblem::invalid_gbk);
+      continue;
+    }
+    (exclude ? words.excluded : words.required).emplace_back(word);
+  }
+  return words;
+}
+
+std::optional<double> parse_size(std::string_view text) {
+  text = trim_blanks(text);
+  std::size_t digits = 0;
+  while (digits < text.size() &&
+         ((text[digits] >= '0' && text[digits] <= '9') || text[digits] == '.'))
+    ++digits;
+  if (digits == 0) return std::nullopt;
+  double number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + digits, number);
+  if (error != std::errc() || end != text.data() + digits) return std::nullopt;
+
+  std::string unit = to_lower(trim_blanks(text.substr(digits)));
+  if (unit.size() == 3 && unit[1] == 'i' && unit[2] == 'b') unit.erase(1, 1);  // "MiB"
+  if (unit.size() == 2 && unit[1] == 'b' && unit[0] != 'b') unit.pop_back();   // "MB"
+  static constexpr std::string_view kUnits = "bkmgt";
+  if (unit.empty()) unit = "b";
+  const std::size_t power = unit.size() == 1 ? kUnits.find(unit[0]) : std::string_view::npos;
+  if (power == std::string_view::npos) return std::nullopt;
+  for (std::size_t k = 0; k < power; ++k) number *= 1024;
+  return number;
+}
+
+std::string magnet_info_hash(std::string_view link) {
+  static constexpr std::string_view kTopic = "xt=urn:btih:";
+  std::size_t at = 0;
+  while ((at = scan::find_at_character(link, kTopic, at, true)) != scan::kNone) {
+    // The topic starts the query or follows another parameter.
+    const bool starts_parameter = at > 0 && (link[at - 1] == '?' || link[at - 1] == '&');
+    const std::size_t start = at + kTopic.size();
+    at = start;
+    if (!starts_parameter) continue;
+    std::size_t end = start;
+    while (end < link.size() && link[end] != '&') ++end;
+    const std::string_view hash = link.substr(start, end - start);
+    bool hex = hash.size() == 40;
+    for (const char c : hash) hex = hex && hex_value(c) >= 0;
+    if (hex) return to_lower(hash);
+    bool base32 = hash.size() == 32;
+    for (const char c : hash) base32 = base32 && base32_value(c) >= 0;
+    if (base32) return hex_of_base32(hash);
+  }
+  return {};
+}
+
+std::string duplicate_key(std::string_view link) {
+  if (std::string hash = magnet_info_hash(link); !hash.empty()) return "btih:" + hash;
+  const std::string_view address = trim_blanks(link);
+  return address.empty() ? std::string() : "address:" + std::string(address);
+}
+
+CompiledFilter compile_filter(const FilterSettings& settings) {
+  CompiledFilter filter;
+  FilterWords words = parse_filter_words(settings.words);
+  filter.required = std::move(words.required);
+  filter.excluded = std::move(words.excluded);
+  filter.problems = std::move(words.problems);
+
+  const auto bound = [&](const std::string& text, FilterProblem unreadable) {
+    if (trim_blanks(text).empty()) return std::optional<double>();
+    std::optional<double> bytes = parse_size(text);
+    if (!bytes) filter.problems.push_back(unreadable);
+    return bytes;
+  };
+  filter.min_bytes = bound(settings.min_size, FilterProblem::min_size_unreadable);
+  filter.max_bytes = bound(settings.max_size, FilterProblem::max_size_unreadable);
+  if (filter.min_bytes && filter.max_bytes && *filter.max_bytes < *filter.min_bytes) {
+    filter.problems.push_back(FilterProblem::size_range_reversed);
+    filter.min_bytes.reset();
+    filter.max_bytes.reset();
+  }
+  filter.valid_only = settings.valid_only;
+  filter.unique = settings.unique;
+  return filter;
+}
+
+FilterColumns filter_columns(const EngineInfo& engine) {
+  FilterColumns columns = columns_by_title(engine_titles(engine));
+  columns.link = engine.link_column;
+  return columns;
+}
+
+FilterColumns filter_columns_of(const ResultsList& list) {
+  std::vector<std::string> titles;
+  for (int c = 0; c < list.column_count(); ++c) titles.push_back(list.header_text(c));
+  for (const EngineInfo& engine : engine_table())
+    if (engine_titles(engine) == titles) return filter_columns(engine);
+  return columns_by_title(titles);
+}
+
+std::vector<FilterProblem> column_problems(const CompiledFilter& filter,
+                                           const FilterColumns& columns) {
+  std::vector<FilterProblem> problems;
+  if ((filter.min_bytes || filter.max_bytes) && columns.size < 0)
+    problems.push_back(FilterProblem::no_size_column);
+  return problems;
+}
+
+std::vector<int> shown_rows(const ResultsList& list, const CompiledFilter& filter,
+                            const FilterColumns& columns) {
+  const int count = list.row_count();
+  std::vector<int> shown;
+  shown.reserve(static_cast<std::size_t>(count));
+  const bool words = !filter.required.empty() || !filter.excluded.empty();
+  const bool sizes = (filter.min_bytes || filter.max_bytes) && columns.size >= 0;
+  const bool validity = filter.valid_only && columns.state >= 0;
+  const bool unique = filter.unique && columns.link >= 0;
+  static const std::string valid = gbk("有效");
+  std::unordered_set<std::string> seen;
+
+  for (int row = 0; row < count; ++row) {
+    if (words) {
+      const std::string title = list.cell_text(row, columns.title);
+      bool keep = true;
+      for (const std::string& word : filter.required)
+        if (!(keep = contains(title, word))) break;
+      for (std::size_t k = 0; keep && k < filter.excluded.size(); ++k)
+        keep = !contains(title, filter.excluded[k]);
+      if (!keep) continue;
+    }
+    if (sizes) {
+      const std::optional<double> bytes = parse_size(list.cell_text(row, columns.size));
+      if (!bytes || (filter.min_bytes && *bytes < *filter.min_bytes) ||
+          (filter.max_bytes && *bytes > *filter.max_bytes))
+        continue;
+    }
+    if (validity && trim_blanks(list.cell_text(row, columns.state)) != valid) continue;
+    if (unique) {
+      std::string key = duplicate_key(list.cell_text(row, columns.link));
+      if (!key.empty() && !seen.insert(std::move(key)).second) continue;
+    }
+    shown.push_back(row);
+  }
+  return shown;
+}
+
+void copy_rows(const ResultsList& from, const std::vector<int>& rows, ResultsList& to) {
+  while (to.column_count() > 0) to.delete_column(to.column_count() - 1);
+  to.delete_all_rows();
+  const int columns = from.column_count();
+  for (int c = 0; c < columns; ++c) to.insert_column(c, from.header_text(c), from.column_width(c));
+  std::vector<std::string> cells(static_cast<std::size_t>(columns));
+  for (const int row : rows) {
+    for (int c = 0; c < columns; ++c) cells[static_cast<std::size_t>(c)] = from.cell_text(row, c);
+    to.append_row(cells);
+  }
+}
+
+}  // namespace trovix

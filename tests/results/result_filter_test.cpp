@@ -1,0 +1,240 @@
+// The secondary filter: word parsing and matching on GBK titles, the hints
+// for input it cannot use, sizes, info-hashes, and which rows a list shows.
+#include "results/result_filter.h"
+
+#include <gtest/gtest.h>
+
+#include "web/codec.h"
+
+namespace trovix {
+namespace {
+
+using Problems = std::vector<FilterProblem>;
+
+bool keeps(std::string_view words, std::string_view title) {
+  MemoryResultsList list;
+  list.insert_column(0, "ID", 30);
+  list.insert_column(1, gbk("标题（右击下载）"), 300);
+  list.append_row({"1", std::string(title)});
+  FilterSettings settings;
+  settings.words = std::string(words);
+  return !shown_rows(list, compile_filter(settings), filter_columns_of(list)).empty();
+}
+
+TEST(ResultFilterWords, MatchTitlesByCharacters) {
+  struct Case {
+    std::string words, title;
+    bool kept;
+  };
+  // 丄 is 81 41 and 乤 is 81 61: their second bytes are "A" and "a".
+  const std::string shang = "\x81\x41", zha = "\x81\x61";
+  const Case cases[] = {
+      {"", "anything", true},
+      {"ubuntu iso", "Ubuntu 24.04 desktop ISO", true},
+      {"ubuntu iso", "Ubuntu 24.04 desktop img", false},
+      {"ubuntu -desktop", "Ubuntu 24.04 Desktop ISO", false},
+      {"ubuntu -server", "Ubuntu 24.04 Desktop ISO", true},
+      {"\"desktop iso\"", "Ubuntu desktop ISO", true},
+      {"\"desktop iso\"", "Ubuntu ISO desktop", false},
+      {"-\"desktop iso\"", "Ubuntu desktop iso", false},
+      {gbk("权力的游戏 第八季"), gbk("权力的游戏 第八季 1080p"), true},
+      {gbk("权力的游戏　-第七季"), gbk("权力的游戏 第七季"), false},  // full-width blank
+      {gbk("“第八季 1080p”"), gbk("第八季 1080P"), true},             // curly quotes
+      {"a", shang, false},                                            // never on a second byte
+      {"A", "x" + shang, false},
+      {zha, shang, false},  // second bytes keep their case
+      {shang, "abc" + shang, true},
+      {"-a", shang, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(gbk_to_utf8(c.words) + " / " + gbk_to_utf8(c.title));
+    EXPECT_EQ(keeps(c.words, c.title), c.kept);
+  }
+}
+
+TEST(ResultFilterWords, InputItCannotUseGivesAHintAndKeepsTheRest) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> required, excluded;
+    Problems problems;
+  };
+  const Case cases[] = {
+      {"a \"b c", {"a", "b c"}, {}, {FilterProblem::unbalanced_quote}},
+      {"a - b", {"a", "b"}, {}, {FilterProblem::lone_minus}},
+      {"- - -", {}, {}, {FilterProblem::lone_minus}},
+      {"--x", {}, {"-x"}, {}},
+      {"\"\" -\"\" x\"y\"", {"x", "y"}, {}, {}},
+      {"ok \x81", {"ok"}, {}, {FilterProblem::invalid_gbk}},
+      {"ok \x80\x41", {"ok"}, {}, {FilterProblem::invalid_gbk}},
+      {std::string(10000, 'x'), {}, {}, {FilterProblem::too_long}},
+      {std::string(kMaxFilterText, 'x'), {std::string(kMaxFilterText, 'x')}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    const FilterWords words = parse_filter_words(c.text);
+    EXPECT_EQ(words.required, c.required);
+    EXPECT_EQ(words.excluded, c.excluded);
+    EXPECT_EQ(words.problems, c.problems);
+  }
+  for (const FilterProblem problem : {FilterProblem::too_long, FilterProblem::size_range_reversed})
+    EXPECT_FALSE(filter_problem_text(problem).empty());
+}
+
+TEST(ResultFilterSizes, ReadEveryUnitAndSpelling) {
+  constexpr double kK = 1024, kM = kK * 1024, kG = kM * 1024, kT = kG * 1024;
+  struct Case {
+    std::string text;
+    std::optional<double> bytes;
+  };
+  const Case cases[] = {
+      {"1.5GB", 1.5 * kG},
+      {"700 MB", 700 * kM},
+      {"0.98 G", 0.98 * kG},
+      {"86.2 KB", 86.2 * kK},
+      {"2tb", 2 * kT},
+      {"3 TiB", 3 * kT},
+      {"512 b", 512},
+      {"10", 10},
+      {" 1.37 gB ", 1.37 * kG},
+      {"8k", 8 * kK},
+      {gbk("未知"), {}},
+      {"", {}},
+      {"MB", {}},
+      {"1.2.3 MB", {}},
+      {"12 XB", {}},
+      {"-5 MB", {}},
+      {"1 BB", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<double> bytes = parse_size(c.text);
+    ASSERT_EQ(bytes.has_value(), c.bytes.has_value());
+    if (bytes) {
+      EXPECT_DOUBLE_EQ(*bytes, *c.bytes);
+    }
+  }
+}
+
+TEST(ResultFilterDuplicates, KeyOnTheInfoHashWhateverItsSpelling) {
+  const std::string hash = "c12fe1c06bba254a9dc9f519b335aa7c1367a88a";
+  std::string upper = hash;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string base32 = "YEX6DQDLXISUVHOJ6UM3GNNKPQJWPKEK";  // the same 20 bytes
+  for (const std::string& link : {
+           "magnet:?xt=urn:btih:" + hash,
+           "magnet:?xt=urn:btih:" + upper + "&dn=Some%20Name&tr=udp://t.example:80",
+           "magnet:?dn=x&tr=http://t.example/a&XT=URN:BTIH:" + hash,
+           "magnet:?xt=urn:btih:" + base32 + "&dn=y",
+       }) {
+    SCOPED_TRACE(link);
+    EXPECT_EQ(magnet_info_hash(link), hash);
+  }
+  for (const std::string& link : {std::string("magnet:?xt=urn:btih:123"),
+                                  "magnet:?dn=xt=urn:btih:" + hash, std::string("http://x/")})
+    EXPECT_EQ(magnet_info_hash(link), "") << link;
+
+  EXPECT_EQ(duplicate_key("magnet:?xt=urn:btih:" + upper),
+            duplicate_key("magnet:?xt=urn:btih:" + hash + "&dn=other"));
+  EXPECT_EQ(duplicate_key(" https://pan.example/s/1abc "),
+            duplicate_key("https://pan.example/s/1abc"));
+  EXPECT_NE(duplicate_key("https://pan.example/s/1abc"),
+            duplicate_key("https://pan.example/s/1abd"));
+  EXPECT_EQ(duplicate_key("  "), "");
+}
+
+TEST(ResultFilterColumns, ComeFromTheEngineTable) {
+  for (const EngineInfo& engine : kEngineTable) {
+    SCOPED_TRACE(engine.number);
+    const FilterColumns columns = filter_columns(engine);
+    EXPECT_EQ(columns.title, 1);
+    EXPECT_EQ(columns.link, engine.link_column);
+    EXPECT_EQ(columns.size >= 0, engine.kind == EngineKind::torrent);
+    EXPECT_EQ(columns.state >= 0, engine.kind == EngineKind::cloud_disk);
+
+    MemoryResultsList list;  // laid out as the engine lays it out
+    for (int c = 0; c < engine.column_count(); ++c)
+      list.insert_column(c, gbk(engine.columns[static_cast<std::size_t>(c)].title), 10);
+    const FilterColumns found = filter_columns_of(list);
+    EXPECT_EQ(found.title, columns.title);
+    EXPECT_EQ(found.size, columns.size);
+    EXPECT_EQ(found.link, columns.link);
+    EXPECT_EQ(found.state, columns.state);
+  }
+}
+
+// Torrent rows as engine 1 lays them out: ID, title, time, size, heat, link.
+class TorrentRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const EngineInfo& engine = *find_engine(1);
+    for (int c = 0; c < engine.column_count(); ++c)
+      list.insert_column(c, gbk(engine.columns[static_cast<std::size_t>(c)].title), 10);
+    const auto magnet = [](char digit, std::string_view rest = {}) {
+      return "magnet:?xt=urn:btih:" + std::string(40, digit) + std::string(rest);
+    };
+    list.append_row({"1", "Show S01E01 720p", "t", "700 MB", "9", magnet('a')});
+    list.append_row({"2", "Show S01E01 1080p", "t", "1.5GB", "9", magnet('b')});
+    list.append_row({"3", "Show S01E01 copy", "t", gbk("未知"), "9", magnet('A', "&dn=x")});
+    list.append_row({"4", "Show S01E02 1080p", "t", "0.98 G", "9", magnet('b')});
+    list.append_row({"5", "Other", "t", "4 GB", "9", ""});
+    list.append_row({"6", "Other again", "t", "4 GB", "9", ""});
+  }
+  std::vector<int> shown(const FilterSettings& settings) {
+    return shown_rows(list, compile_filter(settings), filter_columns_of(list));
+  }
+  MemoryResultsList list;
+};
+
+TEST_F(TorrentRows, SizeRangeHidesUnreadableSizesOnlyWhenSet) {
+  EXPECT_EQ(shown({}), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(shown({.min_size = "800mb"}), (std::vector<int>{1, 3, 4, 5}));
+  EXPECT_EQ(shown({.min_size = "800mb", .max_size = "2 GB"}), (std::vector<int>{1, 3}));
+  EXPECT_EQ(shown({.max_size = "700 MB"}), (std::vector<int>{0}));
+
+  const FilterSettings reversed{.min_size = "2 GB", .max_size = "1 GB"};
+  EXPECT_EQ(shown(reversed), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(compile_filter(reversed).problems, Problems{FilterProblem::size_range_reversed});
+  EXPECT_EQ(compile_filter({.min_size = "lots", .max_size = "1 GB"}).problems,
+            Problems{FilterProblem::min_size_unreadable});
+}
+
+TEST_F(TorrentRows, UniqueKeepsTheFirstOfRowsThatPassTheRest) {
+  // Rows 0 and 2 share a hash in two cases; rows 1 and 3 share one; rows
+  // without a link are never duplicates.
+  EXPECT_EQ(shown({.unique = true}), (std::vector<int>{0, 1, 4, 5}));
+  // Once row 1 fails the words, row 3 is the first of its pair.
+  EXPECT_EQ(shown({.words = "-720p -S01E01", .unique = true}), (std::vector<int>{3, 4, 5}));
+  // Validity needs a state column: torrent rows are all kept.
+  EXPECT_EQ(shown({.valid_only = true}).size(), 6u);
+}
+
+TEST(ResultFilterRows, ValidOnlyAndSizesOnCloudDiskRows) {
+  MemoryResultsList list;
+  const EngineInfo& engine = *find_engine(5);
+  for (int c = 0; c < engine.column_count(); ++c)
+    list.insert_column(c, gbk(engine.columns[static_cast<std::size_t>(c)].title), 10);
+  list.append_row({"1", "a", "https://pan.example/s/1", gbk("有效")});
+  list.append_row({"2", "b", "https://pan.example/s/2", gbk("无效")});
+  list.append_row({"3", "c", "https://pan.example/s/1", gbk(" 有效 ")});
+  const FilterColumns columns = filter_columns_of(list);
+  EXPECT_EQ(shown_rows(list, compile_filter({.valid_only = true}), columns),
+            (std::vector<int>{0, 2}));
+  EXPECT_EQ(shown_rows(list, compile_filter({.valid_only = true, .unique = true}), columns),
+            (std::vector<int>{0}));
+  // No sizes to compare: the range hides nothing and says why.
+  const CompiledFilter sized = compile_filter({.min_size = "1 MB"});
+  EXPECT_EQ(shown_rows(list, sized, columns).size(), 3u);
+  EXPECT_EQ(column_problems(sized, columns), Problems{FilterProblem::no_size_column});
+
+  MemoryResultsList copy;
+  copy.insert_column(0, "old", 1);
+  copy_rows(list, {2, 0}, copy);
+  ASSERT_EQ(copy.column_count(), 4);
+  EXPECT_EQ(copy.header_text(3), gbk("状态"));
+  ASSERT_EQ(copy.row_count(), 2);
+  EXPECT_EQ(copy.cell_text(0, 1), "c");
+  EXPECT_EQ(copy.cell_text(1, 0), "1");
+}
+
+}  // namespace
+}  // namespace trovix
