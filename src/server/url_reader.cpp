@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "server/info_page.h"
+#include "web/request_scope.h"
 #include "web/text_ops.h"
 #include "web/web_request.h"
 
@@ -36,6 +37,13 @@ std::optional<unsigned long long> announced_length(std::string_view headers) {
   return std::nullopt;
 }
 
+// The call's time-out, else the services file's, else the reader's own.
+int bounded(int call_seconds, int own_default) {
+  if (call_seconds >= 1) return call_seconds;
+  const int configured = configured_process_timeout_seconds();
+  return configured >= 1 ? configured : own_default;
+}
+
 int exchange(std::string_view address, int timeout_seconds, bool no_redirect, std::string* body) {
   std::string headers;
   std::string status;
@@ -60,13 +68,15 @@ int exchange(std::string_view address, int timeout_seconds, bool no_redirect, st
 
 std::string read_url(std::string_view address, int timeout_seconds) {
   std::string body;
-  const int code = exchange(address, timeout_seconds, false, &body);
+  const int code =
+      exchange(address, bounded(timeout_seconds, kUrlReadTimeoutSeconds), false, &body);
   if (code < 200 || code > 299) return {};
   return page_text(body);
 }
 
 bool connectivity_check(std::string_view address, int timeout_seconds) {
-  const int code = exchange(address, timeout_seconds, true, nullptr);
+  const int code =
+      exchange(address, bounded(timeout_seconds, kConnectivityTimeoutSeconds), true, nullptr);
   return code >= 200 && code <= 399;
 }
 

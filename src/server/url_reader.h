@@ -10,8 +10,12 @@
 namespace trovix {
 
 // Each phase of a read is bounded by `timeout_seconds`, or when it is below 1
-// by the process's time-out (the services file's), so a silent or dripping
-// server ends in "nothing" instead of holding the window's job.
+// by the services file's time-out, so a silent or dripping server ends in
+// "nothing" instead of holding the window's job. With neither, the start-up's
+// checks keep short bounds of their own: the program waits on them before its
+// window shows.
+inline constexpr int kUrlReadTimeoutSeconds = 10;
+inline constexpr int kConnectivityTimeoutSeconds = 5;
 
 // One GET that always reaches the server (no cache: "Cache-Control: no-cache"
 // and "Pragma: no-cache"). Returns the body up to its first zero byte, without

@@ -19,6 +19,11 @@ int process_timeout_seconds() {
   return seconds >= 1 ? seconds : kFallbackTimeoutSeconds;
 }
 
+int configured_process_timeout_seconds() {
+  const int seconds = process_timeout.load();
+  return seconds >= 1 ? seconds : 0;
+}
+
 int effective_timeout_seconds(int call_seconds) {
   if (call_seconds >= 1) return call_seconds;
   if (tls_scope.default_timeout_seconds >= 1) return tls_scope.default_timeout_seconds;

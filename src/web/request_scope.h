@@ -44,6 +44,9 @@ struct RequestScope {
 inline constexpr int kFallbackTimeoutSeconds = 30;
 void set_process_timeout_seconds(int seconds);
 int process_timeout_seconds();
+// The time-out the services file named, or 0 when it named none (callers with
+// a shorter default of their own keep it then).
+int configured_process_timeout_seconds();
 
 // The time-out of a request made now on this thread: `call_seconds` when it
 // is 1 or more, else the thread scope's, else the process's.
