@@ -18,11 +18,6 @@ namespace {
 // More checks than this at once gain nothing and only crowd the sockets.
 constexpr int kParallelChecks = 32;
 
-// The information page is ok when it gives a newest version.
-bool info_page_recognised(std::string_view bytes) {
-  return !read_info_page(page_text(bytes)).newest_version.empty();
-}
-
 SiteProbe probe_info_page(const std::string& address, int timeout_seconds) {
   return probe_page(address, timeout_seconds, info_page_recognised);
 }

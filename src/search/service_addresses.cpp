@@ -51,13 +51,17 @@ std::string percent_encode(std::string_view utf8) {
   return out;
 }
 
-std::string_view trim(std::string_view text) {
+}  // namespace
+
+std::string_view trim_services_blanks(std::string_view text) {
   constexpr std::string_view blanks = " \t\r\n\f\v";
   const auto first = text.find_first_not_of(blanks);
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(blanks);
   return text.substr(first, last - first + 1);
 }
+
+namespace {
 
 // The field named by a section and key, or nullptr when the pair is unknown.
 std::string* field_of(ServiceAddresses& a, std::string_view section, std::string_view key) {
@@ -164,7 +168,7 @@ std::optional<int> seconds_value(std::string_view text) {
 }  // namespace
 
 std::string_view services_line_text(std::string_view line) {
-  return trim(without_comment(trim(line)));
+  return trim_services_blanks(without_comment(trim_services_blanks(line)));
 }
 
 std::vector<std::string> ServiceAddresses::engine_sites(int engine_number) const {
@@ -252,7 +256,7 @@ std::vector<ConfigProblem> parse_service_addresses(std::string_view text, const 
         section_known = false;
         continue;
       }
-      section = std::string(trim(line.substr(1, line.size() - 2)));
+      section = std::string(trim_services_blanks(line.substr(1, line.size() - 2)));
       section_known = known_section(section);
       // The keys below an unknown section are skipped without further noise.
       if (!section_known)
@@ -264,8 +268,8 @@ std::vector<ConfigProblem> parse_service_addresses(std::string_view text, const 
       problems.push_back({path, line_number, "line without \"=\""});
       continue;
     }
-    const std::string_view key = trim(line.substr(0, equals));
-    const std::string_view value = trim(line.substr(equals + 1));
+    const std::string_view key = trim_services_blanks(line.substr(0, equals));
+    const std::string_view value = trim_services_blanks(line.substr(equals + 1));
     if (section.empty()) {
       problems.push_back({path, line_number, "key \"" + std::string(key) + "\" outside a section"});
       continue;

@@ -78,6 +78,9 @@ std::vector<ConfigProblem> parse_service_addresses(std::string_view text, const 
 // What one line of a services file says: the line without its comment and
 // the blanks around it, as a view into `line` (empty for blank and comment lines).
 std::string_view services_line_text(std::string_view line);
+// `text` without the blanks (spaces, tabs, line ends) around it, as the
+// services file's reader sees keys, values and section names.
+std::string_view trim_services_blanks(std::string_view text);
 // "file:line: message", or "file: message" for the file as a whole.
 std::string describe(const ConfigProblem& problem);
 

@@ -20,22 +20,6 @@ namespace trovix {
 
 namespace {
 
-std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-bool has_scheme(std::string_view text, std::string_view scheme) {
-  if (text.size() < scheme.size()) return false;
-  for (std::size_t i = 0; i < scheme.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != scheme[i]) return false;
-  }
-  return true;
-}
-
 // One line of the file as the rewrite sees it.
 struct Line {
   std::string body;  // without its line end
@@ -63,7 +47,7 @@ std::vector<Line> split_lines(std::string_view text) {
 // The section a header line opens ("" when the line is no header).
 std::optional<std::string> section_of(std::string_view meaning) {
   if (meaning.size() < 2 || meaning.front() != '[' || meaning.back() != ']') return std::nullopt;
-  return std::string(trim_blanks(meaning.substr(1, meaning.size() - 2)));
+  return std::string(trim_services_blanks(meaning.substr(1, meaning.size() - 2)));
 }
 
 const KeyChange* change_for(const std::vector<KeyChange>& changes, std::string_view section,
@@ -83,10 +67,8 @@ std::string services_file_in_use(const std::optional<std::string>& services_file
 
 std::optional<std::string> address_refusal(std::string_view text) {
   if (text.empty()) return "地址是空的";
-  const std::size_t rest = has_scheme(text, "http://")    ? 7
-                           : has_scheme(text, "https://") ? 8
-                                                          : std::string_view::npos;
-  if (rest == std::string_view::npos) return "只能填写以 http:// 或 https:// 开头的地址";
+  const std::size_t rest = site_scheme_length(text);
+  if (rest == 0) return "只能填写以 http:// 或 https:// 开头的地址";
   bool non_ascii = false;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -140,7 +122,7 @@ std::string rewrite_services_text(std::string_view text, const std::vector<KeyCh
     if (!section_ends.empty()) section_ends.back().second = i + 1;
     const std::size_t equals = meaning.find('=');
     if (equals == std::string_view::npos) continue;
-    const std::string_view key = trim_blanks(meaning.substr(0, equals));
+    const std::string_view key = trim_services_blanks(meaning.substr(0, equals));
     const KeyChange* change = change_for(changes, section, key);
     if (change == nullptr) continue;
     found[static_cast<std::size_t>(change - changes.data())] = true;
@@ -148,7 +130,7 @@ std::string rewrite_services_text(std::string_view text, const std::vector<KeyCh
       keep[i] = false;
       continue;
     }
-    const std::string_view value = trim_blanks(meaning.substr(equals + 1));
+    const std::string_view value = trim_services_blanks(meaning.substr(equals + 1));
     const std::size_t meaning_at = static_cast<std::size_t>(meaning.data() - lines[i].body.data());
     std::size_t value_at = meaning_at + equals + 1;
     std::size_t value_size = 0;

@@ -18,14 +18,15 @@ bool starts_with_caseless(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
+std::size_t site_scheme_length(std::string_view text) {
+  if (starts_with_caseless(text, "http://")) return 7;
+  if (starts_with_caseless(text, "https://")) return 8;
+  return 0;
+}
+
 bool is_site_address(std::string_view text) {
-  std::size_t rest = 0;
-  if (starts_with_caseless(text, "http://"))
-    rest = 7;
-  else if (starts_with_caseless(text, "https://"))
-    rest = 8;
-  else
-    return false;
+  const std::size_t rest = site_scheme_length(text);
+  if (rest == 0) return false;
   for (const char c : text)
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
   const std::string_view after = text.substr(rest);

@@ -12,6 +12,10 @@ namespace trovix {
 // host, and without blanks or control characters.
 bool is_site_address(std::string_view text);
 
+// The length of the address's "http://" or "https://" (any letter case), or 0
+// when it starts with neither.
+std::size_t site_scheme_length(std::string_view text);
+
 struct SiteList {
   std::vector<std::string> addresses;  // in the file's order, each once
   std::vector<std::string> rejected;   // entries that are not site addresses

@@ -3,17 +3,12 @@
 #include <algorithm>
 
 #include "search/engine_table.h"
+#include "search/service_addresses.h"
 #include "web/codec.h"
 
 namespace trovix {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 std::string joined(const std::vector<std::string>& addresses) {
   std::string value;
@@ -54,7 +49,7 @@ SitesDraft::SitesDraft(const ServiceAddresses& in_effect, const ServiceAddresses
 std::optional<std::string> SitesDraft::refusal(const SiteListDraft& list, std::string_view text,
                                                std::optional<std::size_t> replacing,
                                                std::string& site) const {
-  text = trimmed(text);
+  text = trim_services_blanks(text);
   if (std::optional<std::string> why = address_refusal(text)) return why;
   site = site_as_engine_joins(list.engine, text);
   for (std::size_t row = 0; row < list.addresses.size(); ++row)

@@ -98,4 +98,8 @@ InfoPage read_info_page(std::string_view page) {
   return info;
 }
 
+bool info_page_recognised(std::string_view bytes) {
+  return !read_info_page(page_text(bytes)).newest_version.empty();
+}
+
 }  // namespace trovix

@@ -25,6 +25,10 @@ struct InfoPage {
 // occurrence of a marker counts; a missing marker or terminator gives "".
 InfoPage read_info_page(std::string_view page);
 
+// The site check's verdict on an information-page address's answer (raw
+// bytes): the page is recognised when it gives a newest version.
+bool info_page_recognised(std::string_view bytes);
+
 // Every "</p>", then every "<p>", removed, letter case ignored.
 std::string remove_paragraph_tags(std::string_view value);
 

@@ -40,10 +40,6 @@ constexpr ButtonPlace kButtons[] = {
     {u"保存", {4, 336, 100, 30}},         {u"重新载入", {110, 336, 100, 30}},
 };
 
-bool info_page_recognised(std::string_view bytes) {
-  return !read_info_page(page_text(bytes)).newest_version.empty();
-}
-
 QString state_text(SiteState state) {
   switch (state) {
     case SiteState::ok:
