@@ -58,6 +58,11 @@ class DownloadTest : public testing::SimulatorSuite<> {
     });
     return seen_;
   }
+  // Starts the next case of a table with no events seen.
+  void forget_events() {
+    std::lock_guard lock(mutex_);
+    seen_.clear();
+  }
   std::vector<Seen> seen() {
     std::lock_guard lock(mutex_);
     return seen_;
@@ -123,10 +128,7 @@ TEST_F(DownloadTest, EveryFailureStopsWithoutAFile) {
         Case{"?bytes=0", "3 9 "}, Case{"?size=none", "3 9 "}, Case{"?size=none&cut=1", "3 9 "},
         Case{"?magic=mz", "3 9 "}}) {
     SCOPED_TRACE(c.query);
-    {
-      std::lock_guard lock(mutex_);
-      seen_.clear();
-    }
+    forget_events();
     std::ofstream(destination_) << "older download";
     Download download;
     ASSERT_TRUE(download.add_request(request(c.query)));
@@ -146,10 +148,7 @@ TEST_F(DownloadTest, LoopsStallsAndOversizedFilesStop) {
         Case{h + "/update/trovix_new.exe", 999999},
         Case{h + "/update/trovix_new.exe?size=unknown", 999999}}) {
     SCOPED_TRACE(c.address);
-    {
-      std::lock_guard lock(mutex_);
-      seen_.clear();
-    }
+    forget_events();
     Download download;
     DownloadRequest r = request("");
     r.address = c.address;
@@ -170,10 +169,7 @@ TEST_F(DownloadTest, LogOnIsSentWhenTheServerAsksForIt) {
   EXPECT_EQ(fs::file_size(destination_), 5000u);
 
   // Without a user name there is nothing to answer with: the 401 stops it.
-  {
-    std::lock_guard lock(mutex_);
-    seen_.clear();
-  }
+  forget_events();
   Download refused;
   DownloadRequest r = request("?auth=1&bytes=5000");
   r.user_name.clear();
@@ -202,10 +198,7 @@ TEST_F(DownloadTest, ANamedChecksumMustMatch) {
        {Case{right, "3 4 "}, Case{" " + upper + " ", "3 4 "}, Case{named("wrong"), "3 9 "},
         Case{right.substr(1), "3 9 "}, Case{"not a checksum", "3 9 "}}) {
     SCOPED_TRACE(c.sha256);
-    {
-      std::lock_guard lock(mutex_);
-      seen_.clear();
-    }
+    forget_events();
     Download download;
     DownloadRequest r = request("");
     r.sha256 = c.sha256;
