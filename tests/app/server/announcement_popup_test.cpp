@@ -1,15 +1,11 @@
 // The announcement popup: place, fade, links, drag and close.
 #include "app/server/announcement_popup.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTimer>
 
-#include "app/resources/skin.h"
 #include "app/server_fixture.h"
 
 namespace trovix::testing {
@@ -102,11 +98,9 @@ int pixels_of(QWidget* widget, const QColor& colour) {
 
 TEST_F(PopupTest, TheLinkColoursShowThroughTheSkin) {
   // The skin colours every text of the application; the link's own colours
-  // must still reach the screen. Its look is put back afterwards.
-  const QString sheet = qApp->styleSheet();
-  const QPalette palette = QApplication::palette();
-  const QString style = QApplication::style()->name();
-  ASSERT_TRUE(apply_skin(*qApp));
+  // must still reach the screen.
+  const ScopedSkin skin;
+  ASSERT_TRUE(skin.applied());
   auto popup = make_popup(QString());
   popup->show();
   const QColor skin_text = QApplication::palette().color(QPalette::WindowText);
@@ -122,10 +116,6 @@ TEST_F(PopupTest, TheLinkColoursShowThroughTheSkin) {
     EXPECT_GT(pixels_of(label, AnnouncementPopup::kReleasedColour), 0);
     EXPECT_EQ(pixels_of(label, AnnouncementPopup::kPressedColour), 0);
   }
-  popup.reset();
-  qApp->setStyleSheet(sheet);
-  QApplication::setStyle(QStyleFactory::create(style));
-  QApplication::setPalette(palette);
 }
 
 TEST_F(PopupTest, TheTitleBarDragsAndTheCloseButtonCloses) {
