@@ -3,6 +3,7 @@
 // the window is closed, the update window that ends the program).
 #include "app/main_window/startup.h"
 
+#include <QAction>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <fstream>
@@ -114,6 +115,31 @@ TEST_F(StartupTest, TheCreationSequenceEndsWhenTheUpdateWindowEndsTheProgram) {
   // Ended before the main window: the exit link is not opened.
   window_.reset();
   EXPECT_TRUE(opened_.empty());
+}
+
+// "退出软件" in the icon's menu works from the creation sequence's first step
+// on: also while the update window checks or counts down, the program ends
+// there and the main window never shows.
+TEST_F(StartupTest, TheTrayMenusExitDuringTheUpdateWindowEndsTheProgram) {
+  for (const char* page : {"/scenario/stall/qnvt/qnvt.html", "/qnvt/qnvt.html"}) {
+    SCOPED_TRACE(page);
+    make_window(page);
+    Startup startup(*window_);
+    QAction* exit = PopupMenus::item(window_->popup_menus().tray, QStringLiteral("退出软件"));
+    ASSERT_NE(exit, nullptr);
+    startup.set_update_window_hook([exit](UpdateWindow& update) {
+      update.set_popup_opener({});
+      // Whichever comes first; both go with the update window.
+      QTimer::singleShot(300, &update, [exit] { exit->trigger(); });
+      QObject::connect(
+          &update, &UpdateWindow::check_finished, &update, [exit] { exit->trigger(); },
+          Qt::QueuedConnection);
+    });
+    EXPECT_FALSE(startup.run());
+    EXPECT_EQ(startup.exit_code(), 0);
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_TRUE(opened_.empty());
+  }
 }
 
 }  // namespace
