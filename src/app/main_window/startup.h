@@ -70,6 +70,9 @@ class Startup : public QObject {
   std::shared_ptr<ServerValues> values() const { return values_; }
   StatusDriver* status() const { return status_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   MainWindow& window_;
   std::shared_ptr<ServerValues> values_;
@@ -78,9 +81,6 @@ class Startup : public QObject {
   std::function<void(UpdateWindow&)> update_window_hook_;
   std::function<void(int)> ender_;
   int exit_code_ = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace trovix
