@@ -38,6 +38,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  // The program ends only at its own endings: the main window closed, "退出软件",
+  // the update window's endings and the self-update's script. The popup, a
+  // dialog or the main window hidden in the notification area being the last
+  // window left ends nothing.
+  app.setQuitOnLastWindowClosed(false);
   apply_interface_font(app);
   const std::optional<std::string> services_file = trovix::services_file_argument(argc, argv);
   trovix::LoadedServices services = trovix::load_services(services_file);
@@ -61,6 +66,7 @@ int main(int argc, char** argv) {
   // Neutral tone; a skin that cannot be loaded leaves the platform's look.
   steps.apply_skin = [&app] { trovix::apply_skin(app, trovix::SkinTone{}); };
   if (!startup.run()) {
+    // Ended before the main window was shown: no exit link.
     trovix::close_announcement_popup();
     return startup.exit_code();
   }

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -15,6 +17,7 @@
 
 #include "app/common/desktop_hooks.h"
 #include "app/main_window/main_window.h"
+#include "app/resources/skin.h"
 #include "search/service_addresses.h"
 
 namespace trovix::testing {
@@ -67,6 +70,31 @@ inline ServiceAddresses test_addresses(const std::filesystem::path& folder) {
   addresses.default_folder = (folder / "Trovix").string();
   return addresses;
 }
+
+// The program's skin on the whole application for one scope; the look before
+// it comes back at the end.
+class ScopedSkin {
+ public:
+  ScopedSkin()
+      : sheet_(qApp->styleSheet()),
+        palette_(QApplication::palette()),
+        style_(QApplication::style()->name()),
+        applied_(apply_skin(*qApp)) {}
+  ~ScopedSkin() {
+    qApp->setStyleSheet(sheet_);
+    QApplication::setStyle(QStyleFactory::create(style_));
+    QApplication::setPalette(palette_);
+  }
+  ScopedSkin(const ScopedSkin&) = delete;
+  ScopedSkin& operator=(const ScopedSkin&) = delete;
+  bool applied() const { return applied_; }
+
+ private:
+  QString sheet_;
+  QPalette palette_;
+  QString style_;
+  bool applied_;
+};
 
 class WindowTest : public ::testing::Test {
  protected:

@@ -2,8 +2,10 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
 
-#include "app/common/click_label.h"
 #include "app/common/form.h"
 
 namespace trovix {
@@ -23,7 +25,65 @@ constexpr std::array<Panel, 4> kPanels{{
     {100, "  点我捐赠作者", ""},
 }};
 
+// Wider than this, the text is drawn directly at every paint instead of kept
+// as a picture (a notice of several thousand characters).
+constexpr int kLongestPicture = 16384;
+
 }  // namespace
+
+NoticeLabel::NoticeLabel(QWidget* parent) : ClickLabel(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void NoticeLabel::draw_text(QPainter& painter) const {
+  painter.setFont(font());
+  style()->drawItemText(&painter, contentsRect(),
+                        QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                        isEnabled(), text(), foregroundRole());
+}
+
+void NoticeLabel::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  // The label covers its part of the bar with the bar's own colour.
+  const QWidget* bar = parentWidget();
+  const QColor backdrop = bar != nullptr ? bar->palette().color(bar->backgroundRole())
+                                         : palette().color(backgroundRole());
+  const qreal ratio = devicePixelRatioF();
+  if (width() > kLongestPicture) {
+    painter.fillRect(event->rect(), backdrop);
+    draw_text(painter);
+    return;
+  }
+  const QSize size = this->size() * ratio;
+  const QColor ink = palette().color(foregroundRole());
+  if (picture_.size() != size || picture_.devicePixelRatio() != ratio || picture_text_ != text() ||
+      picture_backdrop_ != backdrop || picture_ink_ != ink) {
+    picture_ = QPixmap(size);
+    picture_.setDevicePixelRatio(ratio);
+    picture_.fill(backdrop);
+    QPainter on_picture(&picture_);
+    draw_text(on_picture);
+    picture_text_ = text();
+    picture_backdrop_ = backdrop;
+    picture_ink_ = ink;
+  }
+  const QRect area = event->rect();
+  painter.drawPixmap(area, picture_,
+                     QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+}
+
+void NoticeLabel::changeEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::EnabledChange:
+      picture_ = QPixmap();  // drawn again at the next paint
+      break;
+    default:
+      break;
+  }
+  ClickLabel::changeEvent(event);
+}
 
 StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
   int left = 0;
@@ -61,8 +121,8 @@ NoticeBar build_notice_bar(QWidget* window) {
   QPalette palette = notice.bar->palette();
   palette.setColor(QPalette::Window, QColor(0xdd, 0xe8, 0xf5));
   notice.bar->setPalette(palette);
-  notice.label =
-      place<ClickLabel>(notice.bar, u"滚动条", {0, -1, 120, 23}, QStringLiteral("滚动公告栏"));
+  notice.label = place<NoticeLabel>(notice.bar, u"滚动条", {0, -1, 120, 23});
+  notice.label->setText(QStringLiteral("滚动公告栏"));
   return notice;
 }
 

@@ -65,8 +65,6 @@ class MainWindow : public QWidget {
   // Called with every change of the results list, on the thread that made it.
   void set_list_observer(ListObserver observer);
   void open_donation_window();
-  // Runs first while the window is destroyed (the exit link is opened there).
-  void set_destroy_handler(std::function<void()> handler) { destroy_handler_ = std::move(handler); }
 
   MemoryResultsList& results() { return *results_; }
   SearchLog& work_log() { return *log_; }
@@ -120,7 +118,6 @@ class MainWindow : public QWidget {
   int shown_tab_ = 0;
   bool controller_stale_ = false;  // the addresses changed since it was made
 
-  std::function<void()> destroy_handler_;
   std::uint64_t search_generation_ = 0;  // which search may give the button back
   bool test_engine_ = false;
 };

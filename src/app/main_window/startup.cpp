@@ -1,5 +1,7 @@
 #include "app/main_window/startup.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -51,7 +53,10 @@ bool run_creation_sequence(MainWindow& window, const CreationSteps& steps) {
   return true;
 }
 
-Startup::Startup(MainWindow& window) : window_(window), values_(std::make_shared<ServerValues>()) {
+Startup::Startup(MainWindow& window)
+    : window_(window),
+      values_(std::make_shared<ServerValues>()),
+      ender_([](int code) { QCoreApplication::exit(code); }) {
   StatusDriver::Parts parts;
   parts.notice = window.notice_bar();
   parts.status_bar = window.status_bar();
@@ -59,10 +64,7 @@ Startup::Startup(MainWindow& window) : window_(window), values_(std::make_shared
   parts.counter_id = window.addresses().counter_id;
   parts.hooks = &window.hooks();
   status_ = new StatusDriver(std::move(parts), values_, &window);
-  // While the main window is destroyed (closed with its title-bar button), the
-  // exit link goes to the shell unchanged, also when it is empty.
-  window_.set_destroy_handler(
-      [&window, values = values_] { window.hooks().open_address(from_gbk(values->exit_link)); });
+  window_.installEventFilter(this);
 
   steps_.run_update_check = [this] {
     UpdateWindow update(values_, window_.addresses(),
@@ -75,6 +77,27 @@ Startup::Startup(MainWindow& window) : window_(window), values_(std::make_shared
   };
   steps_.setup_notice = [this] { status_->setup_notice(); };
   steps_.fill_usage_panel = [this] { status_->fill_usage_panel(); };
+}
+
+Startup::~Startup() = default;  // Qt drops the window's filter with this object
+
+bool Startup::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &window_ && event->type() == QEvent::Close) {
+    // Looked at once the close has been handled: a window that is still
+    // there was not closed. Closed with its title-bar button, the main window
+    // hands the exit link to the shell unchanged, also when it is empty, and
+    // the program ends; another window (the popup, a dialog) going away ends
+    // nothing.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (window_.isVisible()) return;
+          window_.hooks().open_address(from_gbk(values_->exit_link));
+          ender_(0);
+        },
+        Qt::QueuedConnection);
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace trovix

@@ -1,10 +1,11 @@
 // Start-up of the window, in one place: the steps of the main window's
 // creation sequence and the order they run in, the round trip to the
 // program's server that fills three of them (the update window with the
-// self-update, the notice, the usage panel), the exit link opened when the
-// main window is destroyed, the default folder and the display check.
+// self-update, the notice, the usage panel), the ending by closing the main
+// window (after the exit link), the default folder and the display check.
 #pragma once
 
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,11 +44,13 @@ struct CreationSteps {
 // (the update check says so). The window is shown by the caller afterwards.
 bool run_creation_sequence(MainWindow& window, const CreationSteps& steps);
 
-class Startup {
+class Startup : public QObject {
  public:
-  // Starts the status bar's timers at once and hooks the exit link to the
-  // window's destruction; `window` outlives this object.
+  // Starts the status bar's timers at once and watches the window's closing:
+  // closing the main window opens the exit link and ends the program. No
+  // other window's closing ends it. `window` outlives this object.
   explicit Startup(MainWindow& window);
+  ~Startup() override;
 
   // The steps, with the server's three filled in; the tray's and the skin's
   // are the caller's to fill.
@@ -61,8 +64,14 @@ class Startup {
   }
   // The program's exit code when the update check ended it.
   int exit_code() const { return exit_code_; }
+  // What ends the program with an exit code once the main window was closed
+  // (default: the application's event loop ends with it).
+  void set_program_ender(std::function<void(int)> ender) { ender_ = std::move(ender); }
   std::shared_ptr<ServerValues> values() const { return values_; }
   StatusDriver* status() const { return status_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   MainWindow& window_;
@@ -70,6 +79,7 @@ class Startup {
   StatusDriver* status_;  // owned by the main window
   CreationSteps steps_;
   std::function<void(UpdateWindow&)> update_window_hook_;
+  std::function<void(int)> ender_;
   int exit_code_ = 0;
 };
 

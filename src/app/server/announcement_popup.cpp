@@ -98,6 +98,9 @@ void set_text_colour(QLabel* label, const QColor& colour) {
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
   label->setPalette(palette);
+  // The skin's style sheet gives every text the palette's colour and wins over
+  // a widget's own palette; a sheet of the label's own wins over the skin's.
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
 }
 
 // A label of the link: the pressed colour and the link on a press, the

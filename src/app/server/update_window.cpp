@@ -1,5 +1,6 @@
 #include "app/server/update_window.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -90,9 +91,9 @@ void UpdateWindow::start() {
   move(50, 50);
   // Nothing to update to is known while the page is read.
   update_button_->setEnabled(false);
-  show();
-  // The window shows its empty boxes while the connection and the page are
-  // checked away from the user-interface thread.
+  // The window stays hidden while the connection and the page are checked
+  // away from the user-interface thread: it cannot be closed before the check
+  // has answered, and a missing connection shows the stop box alone.
   const std::string check = addresses_.connectivity_check;
   const std::string page = addresses_.info_page;
   job_.start(
@@ -107,8 +108,22 @@ void UpdateWindow::start() {
 
 bool UpdateWindow::run() {
   start();
-  exec();
+  if (state_ == State::checking) {
+    QEventLoop wait;
+    connect(this, &UpdateWindow::check_finished, &wait, &QEventLoop::quit);
+    wait.exec();
+  }
+  if (state_ != State::checking && !closed_) exec();
+  // A wait that ended without an answer or without a close: the application
+  // was told to end meanwhile (the notification area's "退出软件"), and the
+  // program ends here.
+  if (!closed_) end_program(0);
   return !ends_program_;
+}
+
+void UpdateWindow::end_program(int code) {
+  ends_program_ = true;
+  exit_code_ = code;
 }
 
 void UpdateWindow::deliver(CheckResult result) {
@@ -116,13 +131,19 @@ void UpdateWindow::deliver(CheckResult result) {
     state_ = State::no_connection;
     const QString text = QStringLiteral("与服务器连接失败，请关闭后重试！");
     hooks_.message(QMessageBox::Critical, QStringLiteral("信息："), text);
+    end_program(1);
     emit check_finished(state_);
-    ends_program_ = true;
-    exit_code_ = 1;
+    closed_ = true;
     QDialog::done(QDialog::Rejected);
     return;
   }
   show_page(result.page);
+  if (pending_close_) {
+    // Closed while the check ran: the close takes effect on its answer.
+    done(*pending_close_);
+  } else if (!closed_) {
+    show();
+  }
 }
 
 void UpdateWindow::show_page(const std::string& page) {
@@ -183,14 +204,18 @@ void UpdateWindow::countdown_tick() {
 }
 
 void UpdateWindow::done(int result) {
+  if (state_ == State::checking) {
+    // The check cannot be skipped: a close waits for its answer.
+    pending_close_ = result;
+    return;
+  }
+  pending_close_.reset();
+  closed_ = true;
   job_.stop();
   countdown_timer_->stop();
   // Whenever the window goes, the boxes are compared again: with an update
   // offered, the program cannot be used without it.
-  if (state_ == State::update_available && versions_differ()) {
-    ends_program_ = true;
-    exit_code_ = 0;
-  }
+  if (state_ == State::update_available && versions_differ()) end_program(0);
   QDialog::done(result);
 }
 

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/common/background_job.h"
@@ -53,11 +54,14 @@ class UpdateWindow : public QDialog {
   UpdateWindow(std::shared_ptr<ServerValues> values, const ServiceAddresses& addresses, Host host);
   ~UpdateWindow() override;
 
-  // Shows the window and starts the check; returns at once.
+  // Starts the check and returns at once; the window shows once the check
+  // has answered (never when there is no connection). A close before then
+  // takes effect on the answer.
   void start();
-  // start(), then waits modally until the window is closed. False when the
-  // program ends here (an update was offered, or there is no connection);
-  // exit_code() is then the program's exit code.
+  // start(), then waits until the check has answered and, modally, until the
+  // window is closed. False when the program ends here (an update was offered
+  // and the window closed, no connection, or the application was told to end
+  // meanwhile); exit_code() is then the program's exit code.
   bool run();
   bool ends_program() const { return ends_program_; }
   int exit_code() const { return exit_code_; }
@@ -102,6 +106,7 @@ class UpdateWindow : public QDialog {
     std::string page;  // GBK text up to the first zero byte; "" when unreadable
   };
   void deliver(CheckResult result);
+  void end_program(int code);
   void show_page(const std::string& page);
   bool versions_differ() const;
 
@@ -128,6 +133,8 @@ class UpdateWindow : public QDialog {
   State state_ = State::checking;
   Countdown countdown_;
   bool ends_program_ = false;
+  bool closed_ = false;               // done() has run
+  std::optional<int> pending_close_;  // a close asked for while checking
   int exit_code_ = 0;
   UpdaterMaker make_updater_;
   SelfUpdater* updater_ = nullptr;

@@ -1,8 +1,9 @@
 // Start-up around the main window: the creation sequence and its order, the
-// default folder, and the steps the server round trip fills (the exit link on
-// the window's destruction, the update window that ends the program).
+// default folder, and the steps the server round trip fills (the exit link when
+// the window is closed, the update window that ends the program).
 #include "app/main_window/startup.h"
 
+#include <QAction>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <fstream>
@@ -73,22 +74,35 @@ TEST_F(WindowTest, DefaultFolderIsCreatedOneLevelAndAFileInItsPlaceIsLeftAlone) 
 
 class StartupTest : public ServerWindowTest {};
 
-TEST_F(StartupTest, DestroyingTheMainWindowOpensTheExitLinkEvenWhenEmpty) {
-  make_window("/qnvt/qnvt.html");
-  {
-    Startup startup(*window_);
-    startup.values()->exit_link = "http://127.0.0.1:9/bye";
-  }
-  window_.reset();
-  ASSERT_EQ(opened_.size(), 1u);
-  EXPECT_EQ(opened_[0], QStringLiteral("http://127.0.0.1:9/bye"));
+TEST_F(StartupTest, OnlyClosingTheMainWindowOpensTheExitLinkAndEndsTheProgram) {
+  for (const std::string link : {"http://127.0.0.1:9/bye", ""}) {
+    SCOPED_TRACE(link);
+    make_window("/qnvt/qnvt.html");
+    std::vector<int> endings;
+    {
+      Startup startup(*window_);
+      startup.set_program_ender([&endings](int code) { endings.push_back(code); });
+      startup.values()->exit_link = link;
+      window_->show();
+      // Another window closing (the popup, a dialog) ends nothing.
+      QWidget other;
+      other.show();
+      other.close();
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(endings.empty());
+      EXPECT_TRUE(opened_.empty());
 
-  make_window("/qnvt/qnvt.html");
-  Startup empty(*window_);
-  opened_.clear();
-  window_.reset();
-  ASSERT_EQ(opened_.size(), 1u);
-  EXPECT_EQ(opened_[0], QString());
+      window_->close();
+      ASSERT_TRUE(wait_until([&endings] { return !endings.empty(); }));
+      EXPECT_EQ(endings, std::vector<int>{0});
+      // Handed to the shell unchanged, also when empty.
+      EXPECT_EQ(opened_, std::vector<QString>{QString::fromStdString(link)});
+    }
+    // The window's destruction at the program's end opens nothing more.
+    window_.reset();
+    EXPECT_EQ(opened_.size(), 1u);
+    opened_.clear();
+  }
 }
 
 TEST_F(StartupTest, TheCreationSequenceEndsWhenTheUpdateWindowEndsTheProgram) {
@@ -103,6 +117,34 @@ TEST_F(StartupTest, TheCreationSequenceEndsWhenTheUpdateWindowEndsTheProgram) {
   EXPECT_FALSE(startup.run());
   EXPECT_EQ(startup.exit_code(), 0);
   EXPECT_EQ(window_->work_log().text_from(0), "");  // the later steps never ran
+  // Ended before the main window: the exit link is not opened.
+  window_.reset();
+  EXPECT_TRUE(opened_.empty());
+}
+
+// "退出软件" in the icon's menu works from the creation sequence's first step
+// on: also while the update window checks or counts down, the program ends
+// there and the main window never shows.
+TEST_F(StartupTest, TheTrayMenusExitDuringTheUpdateWindowEndsTheProgram) {
+  for (const char* page : {"/scenario/stall/qnvt/qnvt.html", "/qnvt/qnvt.html"}) {
+    SCOPED_TRACE(page);
+    make_window(page);
+    Startup startup(*window_);
+    QAction* exit = PopupMenus::item(window_->popup_menus().tray, QStringLiteral("退出软件"));
+    ASSERT_NE(exit, nullptr);
+    startup.set_update_window_hook([exit](UpdateWindow& update) {
+      update.set_popup_opener({});
+      // Whichever comes first; both go with the update window.
+      QTimer::singleShot(300, &update, [exit] { exit->trigger(); });
+      QObject::connect(
+          &update, &UpdateWindow::check_finished, &update, [exit] { exit->trigger(); },
+          Qt::QueuedConnection);
+    });
+    EXPECT_FALSE(startup.run());
+    EXPECT_EQ(startup.exit_code(), 0);
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_TRUE(opened_.empty());
+  }
 }
 
 }  // namespace

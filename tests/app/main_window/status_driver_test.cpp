@@ -1,8 +1,10 @@
 // The status bar and the scrolling notice on the main window.
 #include "app/main_window/status_driver.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QTimer>
+#include <optional>
 
 #include "app/common/click_label.h"
 #include "app/server_fixture.h"
@@ -85,6 +87,37 @@ TEST_F(StatusDriverTest, TheNoticeTakesTheServerLineAndWrapsAtTheBar) {
   driver.setup_notice();
   EXPECT_EQ(label->textFormat(), Qt::PlainText);
   EXPECT_EQ(label->width(), 9 * 20);
+}
+
+// The notice keeps a picture of its text and covers the bar behind it; on
+// screen it must be what a plain label on the bar shows, also after its text
+// changes, under the skin and without it.
+TEST_F(StatusDriverTest, TheNoticeLooksAsAPlainLabelOnTheBar) {
+  StatusDriver& driver = make_driver();
+  driver.notice_timer()->stop();
+  const NoticeBar notice = window_->notice_bar();
+  auto* plain = new QLabel(notice.bar);
+  plain->setTextFormat(Qt::PlainText);
+  plain->hide();
+  window_->show();
+  const auto rendered = [&](QLabel* shown, QLabel* hidden) {
+    hidden->hide();
+    shown->show();
+    return notice.bar->grab(QRect(0, 0, 400, 24)).toImage();
+  };
+  for (const bool skinned : {false, true}) {
+    SCOPED_TRACE(skinned ? "skin" : "no skin");
+    std::optional<ScopedSkin> skin;
+    if (skinned) skin.emplace();
+    for (const char* line : {"欢迎使用 Trovix 1.1.5！", "短"}) {
+      values_->scroll_notice = gbk(line);
+      driver.setup_notice();
+      notice.label->move(37, notice.label->y());
+      plain->setGeometry(notice.label->geometry());
+      plain->setText(notice.label->text());
+      EXPECT_EQ(rendered(notice.label, plain), rendered(plain, notice.label)) << line;
+    }
+  }
 }
 
 TEST_F(StatusDriverTest, ClickingTheNoticeOrItsBarOpensTheNoticeLink) {

@@ -1,6 +1,7 @@
 // The announcement popup: place, fade, links, drag and close.
 #include "app/server/announcement_popup.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -84,6 +85,37 @@ TEST_F(PopupTest, LinkLabelsChangeColourAndAnEmptyLinkOpensNothing) {
   part<QPushButton>(*linked, "查看按钮")->click();
   EXPECT_EQ(opened_, (std::vector<QString>{QStringLiteral("http://127.0.0.1:9/site"),
                                            QStringLiteral("http://127.0.0.1:9/site")}));
+}
+
+// How many of the widget's rendered pixels have exactly `colour`.
+int pixels_of(QWidget* widget, const QColor& colour) {
+  const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour;
+  return count;
+}
+
+TEST_F(PopupTest, TheLinkColoursShowThroughTheSkin) {
+  // The skin colours every text of the application; the link's own colours
+  // must still reach the screen.
+  const ScopedSkin skin;
+  ASSERT_TRUE(skin.applied());
+  auto popup = make_popup(QString());
+  popup->show();
+  const QColor skin_text = QApplication::palette().color(QPalette::WindowText);
+  for (const char* name : {"公告内容", "正文标题"}) {
+    SCOPED_TRACE(name);
+    auto* label = part<QLabel>(*popup, name);
+    ASSERT_NE(label, nullptr);
+    EXPECT_GT(pixels_of(label, AnnouncementPopup::kReleasedColour), 0);  // as it opens
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_GT(pixels_of(label, AnnouncementPopup::kPressedColour), 0);
+    EXPECT_EQ(pixels_of(label, skin_text), 0);
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_GT(pixels_of(label, AnnouncementPopup::kReleasedColour), 0);
+    EXPECT_EQ(pixels_of(label, AnnouncementPopup::kPressedColour), 0);
+  }
 }
 
 TEST_F(PopupTest, TheTitleBarDragsAndTheCloseButtonCloses) {

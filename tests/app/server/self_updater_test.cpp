@@ -245,5 +245,23 @@ TEST_F(SelfUpdateWiringTest, UnwritableFolderIsReportedAndNothingDownloaded) {
   EXPECT_EQ(update.findChildren<SelfUpdater*>().size(), 1);
 }
 
+// A download that failed leaves the offer standing: closing the window then
+// ends the program, as refusing the update does.
+TEST_F(SelfUpdateWiringTest, ClosingAfterAFailedDownloadEndsTheProgram) {
+  const fs::path folder = temp_ / "program folder";
+  fs::create_directories(folder);
+  UpdateWindow& update = open_offer();
+  values_->update_address = http("/status/404");
+  attach_self_update(update, (folder / "trovix").string(), recording_hooks(messages_, opened_));
+  update.update_button()->click();
+  ASSERT_TRUE(wait_until([&] {
+    return update.updater() != nullptr && update.updater()->state() == SelfUpdater::State::kStopped;
+  }));
+  update.reject();
+  EXPECT_TRUE(update.ends_program());
+  EXPECT_EQ(update.exit_code(), 0);
+  EXPECT_FALSE(window_->isVisible());
+}
+
 }  // namespace
 }  // namespace trovix::testing

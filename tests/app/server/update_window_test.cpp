@@ -37,13 +37,37 @@ TEST_F(UpdateWindowTest, StartsWithTheFormsControlsAndTheProgressAreaHidden) {
         static_cast<QWidget*>(update.speed_label())}) {
     EXPECT_TRUE(hidden->isHidden());
   }
-  // The boxes stay empty while the page is read; closing then ends nothing.
+  // While the page is read the window stays hidden: no empty boxes.
   update.start();
   EXPECT_EQ(update.state(), UpdateWindow::State::checking);
-  EXPECT_EQ(update.newest_version_box()->text(), QString());
+  EXPECT_FALSE(update.isVisible());
   EXPECT_FALSE(update.update_button()->isEnabled());
-  update.reject();
-  EXPECT_FALSE(update.ends_program());
+}
+
+TEST_F(UpdateWindowTest, AClosingDuringTheCheckWaitsForItsAnswer) {
+  struct Case {
+    const char* path;
+    const char* connectivity;
+    bool ends_program;
+  };
+  for (const Case& c : {Case{"/scenario/newer/qnvt/qnvt.html", "/connectivity", true},
+                        Case{"/qnvt/qnvt.html", "/connectivity", false},
+                        Case{"/qnvt/qnvt.html", "/connectivity/offline", true}}) {
+    SCOPED_TRACE(std::string(c.path) + c.connectivity);
+    update_.reset();
+    make_window(c.path, c.connectivity);
+    update_ = std::make_unique<UpdateWindow>(nullptr, window_->addresses(), update_host());
+    update_->set_popup_opener([this](const PopupParameters& p) { popups_.push_back(p); });
+    bool finished = false;
+    QObject::connect(update_.get(), &QDialog::finished, [&finished] { finished = true; });
+    update_->start();
+    update_->reject();  // before the answer can have arrived
+    EXPECT_FALSE(finished);
+    ASSERT_TRUE(wait_until([&] { return finished; }));
+    EXPECT_NE(update_->state(), UpdateWindow::State::checking);
+    EXPECT_EQ(update_->ends_program(), c.ends_program);
+    EXPECT_FALSE(update_->isVisible());
+  }
 }
 
 TEST_F(UpdateWindowTest, UpToDateCountsDownAndShowsTheMainWindowOnTheEighthTick) {
@@ -89,6 +113,7 @@ TEST_F(UpdateWindowTest, AnotherVersionOffersTheUpdateAndClosingEndsTheProgram) 
     sounds_.clear();
     UpdateWindow& update = open(path);
     ASSERT_EQ(update.state(), UpdateWindow::State::update_available);
+    EXPECT_TRUE(update.isVisible());  // once the check has answered
     EXPECT_EQ(update.history_caption()->text(), QStringLiteral("本次更新内容："));
     EXPECT_EQ(update.history_box()->toPlainText(),
               QStringLiteral("修复搜索结果重复的问题\n新增网页表格导出\n"));
