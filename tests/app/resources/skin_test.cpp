@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QImage>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -45,6 +47,26 @@ TEST_F(SkinTest, ASkinThatCannotBeLoadedLeavesThePlatformsLook) {
   EXPECT_EQ(qApp->styleSheet(), sheet);
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), window);
   EXPECT_EQ(QApplication::style(), style);
+}
+
+// The sheet colours every text; a control that cannot be used must still look
+// it, so its text is drawn in another colour than an enabled one's.
+TEST_F(SkinTest, ADisabledControlsTextLooksDisabled) {
+  ASSERT_TRUE(apply_skin(*qApp));
+  const auto darkest_text = [](bool enabled) {
+    QCheckBox box(QStringLiteral("只看有效"));
+    box.setEnabled(enabled);
+    box.resize(120, 24);
+    const QImage image = box.grab().toImage();
+    int darkest = 255 * 3;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 24; x < image.width(); ++x) {  // the text, past the box
+        const QColor c = image.pixelColor(x, y);
+        darkest = std::min(darkest, c.red() + c.green() + c.blue());
+      }
+    return darkest;
+  };
+  EXPECT_GT(darkest_text(false), darkest_text(true) + 60);
 }
 
 TEST(SkinPalette, ReadsRolesAndRefusesWhatItDoesNotKnow) {
