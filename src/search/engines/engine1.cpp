@@ -142,11 +142,10 @@ void run_engine1(SearchContext& context) {
   FetchPool pool(parallel_requests(context));
   PagesAhead<PageRows> pages(pool, pool.size(), std::min(page_count, kPageLimit),
                              [&](int number) -> std::function<PageRows()> {
-                               const std::string address = site + "search/" + token + "/" +
-                                                           number_to_text(number) + "/1/0.html";
-                               if (address == opened.first.address)
-                                 return [&opened] { return engine1_page_rows(opened.first.page); };
-                               return [address] { return engine1_page_rows(web_request(address)); };
+                               return result_page_plan(opened,
+                                                       site + "search/" + token + "/" +
+                                                           number_to_text(number) + "/1/0.html",
+                                                       engine1_page_rows);
                              });
   int loaded = 0;
   for (int page = 1; page <= page_count; ++page) {

@@ -119,13 +119,10 @@ void run_engine2(SearchContext& context) {
   // are fetched ahead of it, and the loop takes them in order. Page 1 is
   // listed from the first answer when the keyword box still asks for it.
   FetchPool pool(parallel_requests(context));
-  PagesAhead<PageRows> pages(pool, pool.size(), page_count,
-                             [&](int number) -> std::function<PageRows()> {
-                               const std::string address = page_address(number);
-                               if (address == opened.first.address)
-                                 return [&opened] { return engine2_page_rows(opened.first.page); };
-                               return [address] { return engine2_page_rows(web_request(address)); };
-                             });
+  PagesAhead<PageRows> pages(
+      pool, pool.size(), page_count, [&](int number) -> std::function<PageRows()> {
+        return result_page_plan(opened, page_address(number), engine2_page_rows);
+      });
   int loaded = 0;
   for (int page = 1; page <= page_count; ++page) {
     if (ended_by_pause(context, pages_loaded_line(loaded))) return;

@@ -129,11 +129,10 @@ void run_engine3(SearchContext& context) {
   FetchPool pool(parallel_requests(context));
   PagesAhead<PageRows> pages(
       pool, pool.size(), page_count, [&](int number) -> std::function<PageRows()> {
-        const std::string address =
-            site + "/search/" + context.keyword() + "/" + number_to_text(number) + "-1.html";
-        if (address == opened.first.address)
-          return [&opened, &site] { return engine3_page_rows(opened.first.page, site); };
-        return [address, &site] { return engine3_page_rows(web_request(address), site); };
+        return result_page_plan(
+            opened,
+            site + "/search/" + context.keyword() + "/" + number_to_text(number) + "-1.html",
+            [&site](std::string_view page) { return engine3_page_rows(page, site); });
       });
   for (int page = 1; page <= page_count; ++page) {
     if (ended_by_pause(context, stop_line)) return;

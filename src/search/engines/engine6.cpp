@@ -136,15 +136,11 @@ void run_engine6(SearchContext& context) {
   // each page as it is queued.
   FetchPool pool(parallel_requests(context));
   auto queue_page = [&](int number) {
-    const std::string address =
-        site + "/share/o1kw" + context.keyword() + "pg" + number_to_text(number);
-    if (address == opened.first.address)
-      return pool.submit([&pool, &opened, &site] {
-        return queue_shares(pool, engine6_hits(opened.first.page, site), share_of_hit);
-      });
-    return pool.submit([&pool, address, &site] {
-      return queue_shares(pool, engine6_hits(web_request(address), site), share_of_hit);
-    });
+    return pool.submit(result_page_plan(
+        opened, site + "/share/o1kw" + context.keyword() + "pg" + number_to_text(number),
+        [&pool, &site](std::string_view page) {
+          return queue_shares(pool, engine6_hits(page, site), share_of_hit);
+        }));
   };
   std::optional<std::future<QueuedShares>> ahead;
 
