@@ -68,9 +68,12 @@ void insert_engine_columns(ResultsList& results, int engine_number) {
 }
 
 int page_count_of(std::string_view count_text, int rows_per_page) {
-  const long long count = to_int(count_text);
-  if (count <= 0 || rows_per_page < 1) return 0;
-  return static_cast<int>((count + rows_per_page - 1) / rows_per_page);
+  return pages_for_hits(to_int(count_text), rows_per_page);
+}
+
+int pages_for_hits(long long hits, int rows_per_page) {
+  if (hits <= 0 || rows_per_page < 1) return 0;
+  return static_cast<int>((hits + rows_per_page - 1) / rows_per_page);
 }
 
 int RowWriter::add_row(const std::vector<std::string>& cells) {

@@ -40,6 +40,8 @@ void insert_engine_columns(ResultsList& results, int engine_number);
 // The result pages a count covers: to_int(count_text) / rows_per_page rounded
 // up, so a short last page counts; 0 for a count of 0 or below.
 int page_count_of(std::string_view count_text, int rows_per_page);
+// The same over a count already read as a number.
+int pages_for_hits(long long hits, int rows_per_page);
 
 // Requests the search may have in flight at once: the services file's
 // parallel_requests, held to 1 … kMaxParallelRequests.

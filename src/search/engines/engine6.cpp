@@ -77,9 +77,8 @@ SearchCount engine6_search_count(std::string_view first_page) {
   SearchCount count;
   count.count_text = text_between(first_page, count_left(), count_right());
   // The pages the count covers, a short last page included.
-  const long long hits = engine6_hit_count(count.count_text);
-  const long long per_page = gbk_engine_row(kEngine).rows_per_page;
-  count.page_count = hits <= 0 ? 0 : static_cast<int>((hits + per_page - 1) / per_page);
+  count.page_count =
+      pages_for_hits(engine6_hit_count(count.count_text), gbk_engine_row(kEngine).rows_per_page);
   return count;
 }
 
