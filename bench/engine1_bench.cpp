@@ -31,13 +31,14 @@ constexpr const char* kKeyword = "t5000";
 void BM_engine1_hundred_pages(benchmark::State& state) {
   const trovix::ServiceAddresses sites = trovix::bench::simulator_addresses();
   int rows = 0;
-  for (auto _ : state) rows = trovix::bench::run_engine_once(trovix::run_engine1, kKeyword, sites);
+  for (auto _ : state) rows = trovix::bench::run_engine_once(trovix::kEngine1Row, kKeyword, sites);
   if (rows != 2000) state.SkipWithError("the search did not list 2000 rows");
   state.counters["pages"] = 100;
 }
 
 void BM_engine1_bare(benchmark::State& state) {
-  const std::string site = trovix::bench::simulator_addresses().engine_site(1);
+  const std::string site =
+      trovix::engine_sites(trovix::bench::simulator_addresses(), trovix::kEngine1Row).front();
   // The search token, taken once from the form's redirect as the engine does.
   std::string headers;
   const std::string form = "keyword=" + trovix::url_encode(kKeyword, false, true);

@@ -33,13 +33,14 @@ constexpr const char* kKeyword = "bench100";
 void BM_engine5_ten_pages(benchmark::State& state) {
   const trovix::ServiceAddresses sites = trovix::bench::simulator_addresses();
   int rows = 0;
-  for (auto _ : state) rows = trovix::bench::run_engine_once(trovix::run_engine5, kKeyword, sites);
+  for (auto _ : state) rows = trovix::bench::run_engine_once(trovix::kEngine5Row, kKeyword, sites);
   if (rows != 100) state.SkipWithError("the search did not list 100 rows");
   state.counters["requests"] = 210;
 }
 
 void BM_engine5_bare(benchmark::State& state) {
-  const std::string site = trovix::bench::simulator_addresses().engine_site(5);
+  const std::string site =
+      trovix::engine_sites(trovix::bench::simulator_addresses(), trovix::kEngine5Row).front();
   const std::string left = "rel=\"noreferrer external nofollow\" href=\"";
   const std::string right = trovix::gbk("\" target=\"_blank\">点击下载</a>");
   int valid = 0;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "search/engine_row.h"
+#include "search/engine_sites.h"
 #include "search/results_list.h"
 #include "search/search_context.h"
 #include "search/service_addresses.h"
@@ -25,19 +27,20 @@ inline ServiceAddresses simulator_addresses() {
 }
 
 // Runs the engine to its end and returns the number of rows it listed.
-inline int run_engine_once(EngineEntry entry, const char* keyword, const ServiceAddresses& sites) {
+inline int run_engine_once(const EngineRow& engine, const char* keyword,
+                           const ServiceAddresses& sites) {
   MemoryResultsList list;
   std::string log;
   std::stop_source stop;
   SearchContext context{
+      engine,
       [keyword] { return std::string(keyword); },
       list,
       [&log](std::string_view text) { log += text; },
-      [] {},
       stop.get_token(),
       sites,
   };
-  entry(context);
+  log += engine.entry(context).closing_line;
   return list.row_count();
 }
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "results/result_filter.h"
-#include "search/engine_table.h"
+#include "search/engines/engines.h"
 #include "search/results_list.h"
 #include "web/codec.h"
 
@@ -34,6 +34,7 @@
 #include "app/common/tab_control.h"
 #include "app/main_window/main_window.h"
 #include "app/main_window/results_view.h"
+#include "search/engine_sites.h"
 #endif
 
 namespace {
@@ -43,7 +44,7 @@ constexpr int kRows = 2000;
 // Rows as engine 1 lists them, titles of mixed Chinese and ASCII of the usual
 // length, every tenth one a duplicate of an earlier hash.
 void fill(trovix::ResultsList& list) {
-  const trovix::EngineInfo& engine = *trovix::find_engine(1);
+  const trovix::EngineRow& engine = trovix::kEngine1Row;
   list.delete_all_rows();
   while (list.column_count() > 0) list.delete_column(list.column_count() - 1);
   for (int c = 0; c < engine.column_count(); ++c)

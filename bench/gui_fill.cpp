@@ -24,6 +24,8 @@
 
 #include "app/main_window/main_window.h"
 #include "app/main_window/results_view.h"
+#include "search/engine_list.h"
+#include "search/engine_sites.h"
 #include "support/sitesim_process.h"
 #include "web/codec.h"
 #include "web/web_request.h"
@@ -113,8 +115,9 @@ Figures run_once(trovix::MainWindow& window, int rows, WriteStyle style) {
 Figures run_engine1(trovix::MainWindow& window) {
   return measure(
       [&] {
-        window.controller().start(
-            1, {.keyword = [] { return std::string("t5000"); }, .enable_search_button = [] {}});
+        window.controller().start(*window.engines().by_number(1),
+                                  {.keyword = [] { return std::string("t5000"); },
+                                   .ended = [](const trovix::SearchOutcome&) {}});
       },
       [&] { return !window.controller().running(); });
 }
@@ -130,7 +133,7 @@ int main(int argc, char** argv) {
 
   trovix::ServiceAddresses addresses = trovix::default_service_addresses();
   addresses.default_folder.clear();
-  trovix::MainWindow window(addresses);
+  trovix::MainWindow window(addresses, trovix::program_engines());
   window.show();
   QApplication::processEvents();
 
@@ -153,7 +156,7 @@ int main(int argc, char** argv) {
   trovix::set_web_ca_file(sim.ca_file());
   sim_addresses.default_folder.clear();
   sim_addresses.parallel_requests = parallel;
-  trovix::MainWindow engine_window(sim_addresses);
+  trovix::MainWindow engine_window(sim_addresses, trovix::program_engines());
   engine_window.show();
   QApplication::processEvents();
   std::vector<Figures> all;

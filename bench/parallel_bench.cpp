@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "search/engine_sites.h"
 #include "search/engines/engines.h"
 #include "search/results_list.h"
 #include "search/search_context.h"
@@ -27,8 +28,8 @@ struct Figure {
   int rows = 0;
 };
 
-Figure time_engine(trovix::EngineEntry entry, const char* keyword, trovix::ServiceAddresses sites,
-                   int parallel, int runs) {
+Figure time_engine(const trovix::EngineRow& engine, const char* keyword,
+                   trovix::ServiceAddresses sites, int parallel, int runs) {
   sites.parallel_requests = parallel;
   std::vector<double> times;
   Figure figure;
@@ -36,15 +37,15 @@ Figure time_engine(trovix::EngineEntry entry, const char* keyword, trovix::Servi
     trovix::MemoryResultsList list;
     std::stop_source stop;
     trovix::SearchContext context{
+        engine,
         [keyword] { return std::string(keyword); },
         list,
         [](std::string_view) {},
-        [] {},
         stop.get_token(),
         sites,
     };
     const auto start = std::chrono::steady_clock::now();
-    entry(context);
+    engine.entry(context);
     times.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count());
@@ -67,20 +68,20 @@ int main(int argc, char** argv) {
 
   struct Search {
     const char* name;
-    trovix::EngineEntry entry;
+    const trovix::EngineRow& engine;
     const char* keyword;
     int rows;
   };
   const Search searches[] = {
-      {"engine 1, 5000 hits (100 pages)", trovix::run_engine1, "t5000", 2000},
-      {"engine 5, ten full pages (210 requests)", trovix::run_engine5, "bench100", 100},
+      {"engine 1, 5000 hits (100 pages)", trovix::kEngine1Row, "t5000", 2000},
+      {"engine 5, ten full pages (210 requests)", trovix::kEngine5Row, "bench100", 100},
   };
   std::printf("latency %d ms per answer, median of %d run(s)\n", latency, runs);
   std::printf("%-42s %14s %14s %8s\n", "search", "parallel 1", "parallel 4", "speed-up");
   int status = 0;
   for (const Search& search : searches) {
-    const Figure one = time_engine(search.entry, search.keyword, sites, 1, runs);
-    const Figure four = time_engine(search.entry, search.keyword, sites, 4, runs);
+    const Figure one = time_engine(search.engine, search.keyword, sites, 1, runs);
+    const Figure four = time_engine(search.engine, search.keyword, sites, 4, runs);
     std::printf("%-42s %11.0f ms %11.0f ms %7.2fx\n", search.name, one.median_ms, four.median_ms,
                 one.median_ms / four.median_ms);
     if (one.rows != search.rows || four.rows != search.rows) {

@@ -23,6 +23,8 @@
 
 #include "app/main_window/main_window.h"
 #include "app/main_window/results_view.h"
+#include "search/engine_list.h"
+#include "search/engine_sites.h"
 #include "web/codec.h"
 
 namespace {
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   trovix::ServiceAddresses addresses = trovix::default_service_addresses();
   addresses.default_folder = folder.string();
-  trovix::MainWindow window(addresses);
+  trovix::MainWindow window(addresses, trovix::program_engines());
   window.hooks().message = [](QMessageBox::Icon, const QString&, const QString&) {};
   window.show();
   QApplication::processEvents();

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "search/engine_common.h"
 #include "search/engines/engines.h"
 #include "search/share_check.h"
 
@@ -28,18 +27,18 @@ void check_count(std::string_view page, const trovix::SearchCount& count) {
 
 // The page's hits: at most the engine's rows per page, each with every
 // column past the number.
-void check_rows(int engine, const trovix::PageRows& rows) {
-  const trovix::GbkEngineRow& row = trovix::gbk_engine_row(engine);
-  FUZZ_CHECK(static_cast<int>(rows.size()) <= row.rows_per_page);
-  for (const auto& cells : rows) FUZZ_CHECK(cells.size() + 1 == row.columns.size());
+void check_rows(const trovix::EngineRow& engine, const trovix::PageRows& rows) {
+  FUZZ_CHECK(static_cast<int>(rows.size()) <= engine.rows_per_page);
+  for (const auto& cells : rows)
+    FUZZ_CHECK(static_cast<int>(cells.size()) + 1 == engine.column_count());
 }
 
-void check_hits(int engine, const trovix::CloudHits& hits) {
-  const trovix::GbkEngineRow& row = trovix::gbk_engine_row(engine);
+void check_hits(const trovix::EngineRow& engine, const trovix::CloudHits& hits) {
   FUZZ_CHECK(hits.cells.size() == hits.share_pages.size());
-  FUZZ_CHECK(static_cast<int>(hits.cells.size()) <= row.rows_per_page);
+  FUZZ_CHECK(static_cast<int>(hits.cells.size()) <= engine.rows_per_page);
   // Number, the hit's own cells, then share address and state.
-  for (const auto& cells : hits.cells) FUZZ_CHECK(cells.size() + 3 == row.columns.size());
+  for (const auto& cells : hits.cells)
+    FUZZ_CHECK(static_cast<int>(cells.size()) + 3 == engine.column_count());
   for (const std::string& share_page : hits.share_pages)
     FUZZ_CHECK(std::string_view(share_page).substr(0, kSite.size()) == kSite);
 }
@@ -55,16 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (engine) {
     case 1:
       check_count(page, trovix::engine1_search_count(page));
-      check_rows(1, trovix::engine1_page_rows(page));
+      check_rows(trovix::kEngine1Row, trovix::engine1_page_rows(page));
       break;
     case 2:
       check_count(page, trovix::engine2_search_count(page));
-      check_rows(2, trovix::engine2_page_rows(page));
+      check_rows(trovix::kEngine2Row, trovix::engine2_page_rows(page));
       break;
     case 3: {
       check_count(page, trovix::engine3_search_count(page));
       const trovix::PageRows rows = trovix::engine3_page_rows(page, kSite);
-      check_rows(3, rows);
+      check_rows(trovix::kEngine3Row, rows);
       // The detail-page column is the site's address plus the link found.
       for (const auto& cells : rows)
         FUZZ_CHECK(std::string_view(cells.back()).substr(0, kSite.size()) == kSite);
@@ -75,12 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (result.not_found)
         FUZZ_CHECK(result.rows.empty());
       else
-        check_rows(4, result.rows);
+        check_rows(trovix::kEngine4Row, result.rows);
       break;
     }
     case 5: {
       const trovix::CloudHits hits = trovix::engine5_hits(page, kSite);
-      check_hits(5, hits);
+      check_hits(trovix::kEngine5Row, hits);
       for (const auto& cells : hits.cells) FUZZ_CHECK(!cells.front().empty());
       FUZZ_CHECK(piece_of(page, trovix::engine5_share_address(page)));
       break;
@@ -90,10 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check_count(page, count);
       // The pages the count covers: none for no hits, else every started page.
       const long long hit_count = trovix::engine6_hit_count(count.count_text);
-      const long long per_page = trovix::gbk_engine_row(6).rows_per_page;
+      const long long per_page = trovix::kEngine6Row.rows_per_page;
       FUZZ_CHECK(count.page_count == (hit_count <= 0 ? 0 : (hit_count + per_page - 1) / per_page));
       const trovix::CloudHits hits = trovix::engine6_hits(page, kSite);
-      check_hits(6, hits);
+      check_hits(trovix::kEngine6Row, hits);
       FUZZ_CHECK(static_cast<int>(hits.cells.size()) <= per_page);
       FUZZ_CHECK(piece_of(page, trovix::engine6_share_address(page)));
       break;

@@ -15,6 +15,7 @@
 #include "app/tray/tray_shell.h"
 #include "cli/cli.h"
 #include "cli/options.h"
+#include "search/engine_list.h"
 #include "search/services_file.h"
 
 namespace {
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
   apply_interface_font(app);
   const std::optional<std::string> services_file = trovix::services_file_argument(argc, argv);
-  trovix::LoadedServices services = trovix::load_services(services_file);
+  const trovix::EngineList& engines = trovix::program_engines();
+  trovix::LoadedServices services = trovix::load_services(services_file, engines);
   for (const trovix::ConfigProblem& problem : services.problems) {
     std::cerr << trovix::describe(problem) << '\n';
   }
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
   app.setWindowIcon(trovix::program_icon());
   // Declared before the window: the window's tray hook goes before the shell.
   trovix::QtTrayShell tray_shell;
-  trovix::MainWindow window(std::move(services.addresses));
+  trovix::MainWindow window(std::move(services.addresses), engines);
   window.sites_page()->set_services_file(services_file);
   trovix::TrayResidency* residency =
       trovix::attach_tray_residency(window, window.popup_menus().tray, tray_shell);

@@ -8,7 +8,7 @@
 #include "cli/options.h"
 #include "cli/search_command.h"
 #include "cli/sites_command.h"
-#include "search/engine_table.h"
+#include "search/engine_list.h"
 
 namespace trovix {
 
@@ -60,12 +60,13 @@ constexpr std::string_view kUsage =
     "--verbose also writes one line per request to standard error: method,\n"
     "address, status or error text, milliseconds.\n";
 
-// The engines, from the engine table, then the built-in test engine.
-std::string engine_help() {
+// The offered engines in their order, then the built-in test engine.
+std::string engine_help(const EngineList& engines) {
   std::string help = "\nEngines:\n";
-  for (const EngineInfo& info : kEngineTable) {
-    help += "  " + std::to_string(info.number) + "  " + std::string(info.caption) +
-            (info.kind == EngineKind::torrent ? "  torrent index\n" : "  cloud-disk share index\n");
+  for (const EngineRow* engine : engines.offered()) {
+    help +=
+        "  " + std::to_string(engines.number_of(engine)) + "  " + std::string(engine->caption) +
+        (engine->kind == EngineKind::torrent ? "  torrent index\n" : "  cloud-disk share index\n");
   }
   return help +
          "  0  the built-in test engine (no network; digits in the keyword set a\n"
@@ -78,7 +79,8 @@ std::optional<int> run_command_line(int argc, char** argv) {
   return run_command_line(argc, argv, std::cout, std::cerr);
 }
 
-std::optional<int> run_command_line(int argc, char** argv, std::ostream& out, std::ostream& err) {
+std::optional<int> run_command_line(int argc, char** argv, std::ostream& out, std::ostream& err,
+                                    const EngineList& engines) {
   if (argc <= 1) return std::nullopt;
   const std::string_view command = argv[1];
   if (command == "--version") {
@@ -87,12 +89,12 @@ std::optional<int> run_command_line(int argc, char** argv, std::ostream& out, st
     return 0;
   }
   if (command == "--help" || command == "-h") {
-    out << kUsage << engine_help();
+    out << kUsage << engine_help(engines);
     return 0;
   }
-  if (command == "search") return run_search_command(argc, argv, out, err);
-  if (command == "magnet") return run_magnet_command(argc, argv, out, err);
-  if (command == "sites") return run_sites_command(argc, argv, out, err);
+  if (command == "search") return run_search_command(argc, argv, out, err, engines);
+  if (command == "magnet") return run_magnet_command(argc, argv, out, err, engines);
+  if (command == "sites") return run_sites_command(argc, argv, out, err, engines);
   // The window takes nothing but a services file.
   const WindowArguments window = read_window_arguments(argc, argv);
   if (!window.problem.empty()) return bad_arguments(err, window.problem);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <ostream>
 
+#include "search/engine_list.h"
+
 namespace trovix {
 
 // Empty when the arguments ask for the window (none, or only
@@ -13,6 +15,8 @@ namespace trovix {
 // start, 2 bad arguments (with a message on standard error).
 std::optional<int> run_command_line(int argc, char** argv);
 // The same, writing to the given streams instead of stdout and stderr.
-std::optional<int> run_command_line(int argc, char** argv, std::ostream& out, std::ostream& err);
+// With `engines` in place of the program's (tests bring their own list).
+std::optional<int> run_command_line(int argc, char** argv, std::ostream& out, std::ostream& err,
+                                    const EngineList& engines = program_engines());
 
 }  // namespace trovix

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "cli/options.h"
+#include "results/link_column.h"
 #include "results/magnet_link.h"
 #include "web/codec.h"
 
 namespace trovix {
 
-int run_magnet_command(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int run_magnet_command(int argc, char** argv, std::ostream& out, std::ostream& err,
+                       const EngineList& engines) {
   std::optional<std::string> services_file;
   std::optional<std::string> url;
   ArgumentReader reader(argc, argv, 2);
@@ -29,8 +31,11 @@ int run_magnet_command(int argc, char** argv, std::ostream& out, std::ostream& e
   }
   if (!url || url->empty()) return bad_arguments(err, "magnet needs the URL of a detail page");
 
-  if (!load_command_services(services_file, err)) return 2;
-  const std::string link = fetch_magnet_link(utf8_to_gbk(*url));
+  if (!load_command_services(services_file, err, engines)) return 2;
+  // The detail pages are those of the engine whose rows list them.
+  const EngineRow* engine = detail_page_engine(engines);
+  const std::string link =
+      engine == nullptr ? std::string() : fetch_magnet_link(utf8_to_gbk(*url), *engine);
   if (link.empty()) {
     err << gbk_to_utf8(magnet_failure_text()) << "\n";
     return 1;

@@ -73,8 +73,8 @@ std::optional<std::string> services_file_argument(int argc, char** argv) {
 }
 
 std::optional<ServiceAddresses> load_command_services(
-    const std::optional<std::string>& services_file, std::ostream& err) {
-  LoadedServices loaded = load_services(services_file);
+    const std::optional<std::string>& services_file, std::ostream& err, const EngineList& engines) {
+  LoadedServices loaded = load_services(services_file, engines);
   for (const ConfigProblem& problem : loaded.problems) {
     if (problem.line == 0 && services_file && problem.file == *services_file) {
       bad_arguments(err, describe(problem));

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "search/engine_list.h"
 #include "search/service_addresses.h"
 
 namespace trovix {
@@ -77,7 +78,8 @@ std::optional<std::string> services_file_argument(int argc, char** argv);
 // problem to `err` as a "trovix: " warning, in order. A --services file that
 // cannot be read at all is bad arguments instead: then the answer is empty,
 // and exit code 2 is due (already said on `err`).
+// `engines` names the sites [sites] may set.
 std::optional<ServiceAddresses> load_command_services(
-    const std::optional<std::string>& services_file, std::ostream& err);
+    const std::optional<std::string>& services_file, std::ostream& err, const EngineList& engines);
 
 }  // namespace trovix

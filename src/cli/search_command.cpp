@@ -1,5 +1,6 @@
 #include "cli/search_command.h"
 
+#include <charconv>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -9,7 +10,7 @@
 #include "cli/output_formats.h"
 #include "results/list_sort.h"
 #include "results/result_filter.h"
-#include "search/engine_table.h"
+#include "search/engine_list.h"
 #include "search/results_list.h"
 #include "search/search_controller.h"
 #include "search/search_log.h"
@@ -21,7 +22,8 @@ namespace trovix {
 namespace {
 
 struct SearchArguments {
-  int engine = -1;
+  const EngineRow* engine = nullptr;
+  int engine_number = -1;  // as --engine named it
   std::optional<std::string> services;
   OutputFormat format = OutputFormat::tsv;
   std::optional<std::string> keyword;
@@ -83,13 +85,19 @@ std::string lf_line_ends(std::string text) {
 }
 
 // The value of one of search's valued options. Gives the problem, empty when taken.
-std::string take_value(std::string_view name, std::string_view value, SearchArguments& parsed) {
+std::string take_value(std::string_view name, std::string_view value, SearchArguments& parsed,
+                       const EngineList& engines) {
   if (name == "--engine") {
-    const bool digit = value.size() == 1 && value[0] >= '0' && value[0] <= '9';
-    if (!digit || engine_entry(value[0] - '0') == nullptr)
+    int number = -1;
+    const bool digits = !value.empty() && value.size() <= 3 &&
+                        value.find_first_not_of("0123456789") == std::string_view::npos &&
+                        (value.size() == 1 || value[0] != '0');
+    if (digits) std::from_chars(value.data(), value.data() + value.size(), number);
+    parsed.engine = engines.by_number(number);
+    if (parsed.engine == nullptr || parsed.engine->entry == nullptr)
       return "unknown engine \"" + std::string(value) + "\" (engines are 0 to " +
-             std::to_string(kEngineCount) + ")";
-    parsed.engine = value[0] - '0';
+             std::to_string(engines.offered().size()) + ")";
+    parsed.engine_number = number;
   } else if (name == "--parallel") {
     parsed.parallel = parallel_requests_value(value);
     if (!parsed.parallel)
@@ -136,10 +144,9 @@ std::string filter_problem(const SearchArguments& parsed) {
         break;  // unreadable sizes were refused as they were read
     }
   }
-  const EngineInfo* engine = find_engine(parsed.engine);
-  if (engine == nullptr) return {};
-  const FilterColumns columns = filter_columns(*engine);
-  const std::string which = "engine " + std::to_string(parsed.engine);
+  if (parsed.engine == nullptr) return {};
+  const FilterColumns columns = filter_columns(*parsed.engine);
+  const std::string which = "engine " + std::to_string(parsed.engine_number);
   if (parsed.filter.valid_only && columns.state < 0)
     return "--valid-only needs a cloud-disk engine (" + which + " lists no share states)";
   if ((filter.min_bytes || filter.max_bytes) && columns.size < 0)
@@ -148,7 +155,8 @@ std::string filter_problem(const SearchArguments& parsed) {
 }
 
 // Parses what follows "search". Gives the problem, empty on success.
-std::string parse_search(int argc, char** argv, SearchArguments& parsed) {
+std::string parse_search(int argc, char** argv, SearchArguments& parsed,
+                         const EngineList& engines) {
   ArgumentReader reader(argc, argv, 2);
   while (!reader.at_end()) {
     const Argument arg = reader.next();
@@ -176,13 +184,13 @@ std::string parse_search(int argc, char** argv, SearchArguments& parsed) {
                name == "--max-size") {
       const std::optional<std::string_view> value = reader.value(arg);
       if (!value) return std::string(name) + " needs a value";
-      problem = take_value(name, *value, parsed);
+      problem = take_value(name, *value, parsed, engines);
     } else {
       return "unknown option " + std::string(name);
     }
     if (!problem.empty()) return problem;
   }
-  if (parsed.engine < 0) return "search needs --engine N";
+  if (parsed.engine == nullptr) return "search needs --engine N";
   if (!parsed.keyword) return "search needs a keyword";
   if (parsed.keyword->empty()) return "the keyword is empty";
   if (!valid_utf8(*parsed.keyword)) return "the keyword is not valid UTF-8";
@@ -192,10 +200,10 @@ std::string parse_search(int argc, char** argv, SearchArguments& parsed) {
 
 // A new user's search finds nothing until the engine points at a real site;
 // say where that is set instead of leaving an empty list unexplained.
-std::string first_run_line(int engine) {
-  return "trovix: engine " + std::to_string(engine) +
-         " has no site address configured (only its built-in placeholder); set engine" +
-         std::to_string(engine) + " in [sites] of " + user_services_path() +
+std::string first_run_line(const SearchArguments& arguments) {
+  return "trovix: engine " + std::to_string(arguments.engine_number) +
+         " has no site address configured (only its built-in placeholder); set " +
+         std::string(arguments.engine->services_key) + " in [sites] of " + user_services_path() +
          ", or on the window's \"站点设置\" page (see man trovix, SERVICES FILE)";
 }
 
@@ -225,14 +233,16 @@ RequestObserver verbose_request_line(std::ostream& err, std::mutex& err_mutex) {
   };
 }
 
-int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream& err) {
+int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream& err,
+               const EngineList& engines) {
   const std::string keyword = utf8_to_gbk(*arguments.keyword);
   if (keyword.empty() || gbk_to_utf8(keyword) != *arguments.keyword)
     return bad_arguments(err, "the keyword holds characters that GBK cannot represent");
   // The keyword box's placeholder is no keyword; say so before any log line.
   if (keyword == gbk(kKeywordPlaceholder)) return bad_arguments(err, "请先输入搜索内容！");
 
-  std::optional<ServiceAddresses> services = load_command_services(arguments.services, err);
+  std::optional<ServiceAddresses> services =
+      load_command_services(arguments.services, err, engines);
   if (!services) return 2;
   if (arguments.parallel) services->parallel_requests = *arguments.parallel;
 
@@ -254,12 +264,15 @@ int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream
   });
 
   SearchCommandResult result;
+  SearchOutcome outcome;
   {
     SearchController controller(list, log, *services);
     SearchCommandUi ui;
     ui.keyword_box_text = keyword;
-    ui.checked_engine = arguments.engine == 0 ? kTestEngineChoice : arguments.engine;
+    ui.engine = arguments.engine;
     ui.hooks.keyword = [keyword] { return keyword; };
+    // Read once the controller has joined the search's thread.
+    ui.hooks.ended = [&outcome](const SearchOutcome& ending) { outcome = ending; };
     if (arguments.verbose) ui.hooks.request_observer = verbose_request_line(err, err_mutex);
     result = search_command(controller, list, log, ui);
     controller.wait();
@@ -273,7 +286,7 @@ int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream
       err << "trovix: " << gbk_to_utf8(gbk("请先输入搜索内容！")) << "\n";
       return 2;
     case SearchCommandResult::no_engine:
-      err << "trovix: engine " << arguments.engine << " could not start\n";
+      err << "trovix: engine " << arguments.engine_number << " could not start\n";
       return 1;
     case SearchCommandResult::started:
       break;
@@ -283,7 +296,7 @@ int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream
   if (filter.active()) {
     MemoryResultsList shown;
     list.run_atomically([&](ResultsList& all) {
-      copy_rows(all, shown_rows(all, filter, filter_columns_of(all)), shown);
+      copy_rows(all, shown_rows(all, filter, filter_columns_of(all, engines)), shown);
     });
     err << "trovix: the filter shows " << shown.row_count() << " of " << list.row_count()
         << " rows\n";
@@ -291,18 +304,18 @@ int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream
   } else {
     code = write_search_output(list, arguments.format, arguments.output, out, err);
   }
-  if (arguments.engine >= 1 && engine_unconfigured(*services, arguments.engine))
-    err << first_run_line(arguments.engine) << "\n";
+  if (outcome.ending == SearchEnding::site_not_set) err << first_run_line(arguments) << "\n";
   return code;
 }
 
 }  // namespace
 
-int run_search_command(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int run_search_command(int argc, char** argv, std::ostream& out, std::ostream& err,
+                       const EngineList& engines) {
   SearchArguments arguments;
-  if (const std::string problem = parse_search(argc, argv, arguments); !problem.empty())
+  if (const std::string problem = parse_search(argc, argv, arguments, engines); !problem.empty())
     return bad_arguments(err, problem);
-  return run_search(arguments, out, err);
+  return run_search(arguments, out, err, engines);
 }
 
 }  // namespace trovix

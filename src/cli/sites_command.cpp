@@ -59,7 +59,8 @@ void write_json(const std::vector<SiteReport>& reports, bool all_ok, std::ostrea
 
 }  // namespace
 
-int run_sites_command(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int run_sites_command(int argc, char** argv, std::ostream& out, std::ostream& err,
+                      const EngineList& engines) {
   std::optional<std::string> services_file;
   bool json = false;
   ArgumentReader reader(argc, argv, 2);
@@ -81,13 +82,14 @@ int run_sites_command(int argc, char** argv, std::ostream& out, std::ostream& er
     if (!problem.empty()) return bad_arguments(err, problem);
   }
 
-  const std::optional<ServiceAddresses> services = load_command_services(services_file, err);
+  const std::optional<ServiceAddresses> services =
+      load_command_services(services_file, err, engines);
   if (!services) return 2;
-  std::vector<SiteTarget> targets = engine_site_targets(*services);
-  targets.push_back({"info_page", 0, services->info_page, probe_info_page});
+  std::vector<SiteTarget> targets = engine_site_targets(engines, *services);
+  targets.push_back({"info_page", nullptr, services->info_page, probe_info_page});
   const std::vector<SiteReport> reports =
       check_sites(targets, kParallelChecks, services->timeout_seconds);
-  const bool all_ok = every_engine_reachable(reports);
+  const bool all_ok = every_engine_reachable(engines, reports);
   if (json)
     write_json(reports, all_ok, out);
   else

@@ -4,10 +4,13 @@
 
 #include <ostream>
 
+#include "search/engine_list.h"
+
 namespace trovix {
 
 // argv[1] is "sites". Exit status: 0 every engine has an ok address, 1 some
 // engine has none, 2 bad arguments.
-int run_sites_command(int argc, char** argv, std::ostream& out, std::ostream& err);
+int run_sites_command(int argc, char** argv, std::ostream& out, std::ostream& err,
+                      const EngineList& engines);
 
 }  // namespace trovix

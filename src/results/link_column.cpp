@@ -1,7 +1,5 @@
 #include "results/link_column.h"
 
-#include "search/engine_table.h"
-
 namespace trovix {
 
 namespace {
@@ -14,36 +12,33 @@ std::string selected_cell(const ResultsList& list, int column) {
 
 }  // namespace
 
-int link_column(int engine) {
-  const EngineInfo* info = find_engine(engine);
-  return info == nullptr ? -1 : info->link_column;
+int link_column(const EngineRow* engine) { return engine == nullptr ? -1 : engine->link_column(); }
+
+int detail_column(const EngineRow* engine) {
+  return engine == nullptr ? -1 : engine->detail_column();
 }
 
-int detail_column(int engine) {
-  const EngineInfo* info = find_engine(engine);
-  return info == nullptr ? -1 : info->detail_column;
+bool is_torrent_engine(const EngineRow* engine) {
+  return engine != nullptr && engine->kind == EngineKind::torrent;
 }
 
-bool is_torrent_engine(int engine) {
-  const EngineInfo* info = find_engine(engine);
-  return info != nullptr && info->kind == EngineKind::torrent;
+ContextMenu context_menu_for(const EngineRow* engine) {
+  if (engine == nullptr) return ContextMenu::none;
+  return engine->menu == EngineMenu::torrent ? ContextMenu::torrent : ContextMenu::normal;
 }
 
-ContextMenu context_menu_for(int engine) {
-  const EngineInfo* info = find_engine(engine);
-  if (info == nullptr) return ContextMenu::none;
-  return info->menu == EngineMenu::torrent ? ContextMenu::torrent : ContextMenu::normal;
-}
-
-std::string selected_link(const ResultsList& list, int engine) {
+std::string selected_link(const ResultsList& list, const EngineRow* engine) {
   return selected_cell(list, link_column(engine));
 }
 
-std::string selected_torrent_detail_page(const ResultsList& list) {
-  for (const EngineInfo& info : engine_table())
-    if (info.menu == EngineMenu::torrent && info.detail_column >= 0)
-      return selected_cell(list, info.detail_column);
-  return {};
+const EngineRow* detail_page_engine(const EngineList& engines) {
+  for (const EngineRow* engine : engines.rows())
+    if (engine->menu == EngineMenu::torrent && engine->detail_column() >= 0) return engine;
+  return nullptr;
+}
+
+std::string selected_torrent_detail_page(const ResultsList& list, const EngineList& engines) {
+  return selected_cell(list, detail_column(detail_page_engine(engines)));
 }
 
 }  // namespace trovix

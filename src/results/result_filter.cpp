@@ -94,34 +94,12 @@ std::string hex_of_base32(std::string_view digits) {
   return hex;
 }
 
-struct ColumnTitles {
-  std::string title = gbk("标题（右击下载）");
-  std::string size = gbk("文件大小");
-  std::string state = gbk("状态");
-};
-
-const ColumnTitles& column_titles() {
-  static const ColumnTitles titles;
-  return titles;
-}
-
-FilterColumns columns_by_title(const std::vector<std::string>& titles) {
-  const ColumnTitles& known = column_titles();
-  FilterColumns columns;
-  for (int c = 0; c < static_cast<int>(titles.size()); ++c) {
-    const std::string& title = titles[static_cast<std::size_t>(c)];
-    if (title == known.title && columns.title < 0) columns.title = c;
-    if (title == known.size && columns.size < 0) columns.size = c;
-    if (title == known.state && columns.state < 0) columns.state = c;
-  }
-  return columns;
-}
-
-std::vector<std::string> engine_titles(const EngineInfo& engine) {
-  std::vector<std::string> titles;
+// Whether the list's columns are the engine's, title for title (GBK).
+bool laid_out_by(const ResultsList& list, const EngineRow& engine) {
+  if (list.column_count() != engine.column_count()) return false;
   for (int c = 0; c < engine.column_count(); ++c)
-    titles.push_back(gbk(engine.columns[static_cast<std::size_t>(c)].title));
-  return titles;
+    if (list.header_text(c) != gbk(engine.columns[static_cast<std::size_t>(c)].title)) return false;
+  return true;
 }
 
 }  // namespace
@@ -270,18 +248,17 @@ CompiledFilter compile_filter(const FilterSettings& settings) {
   return filter;
 }
 
-FilterColumns filter_columns(const EngineInfo& engine) {
-  FilterColumns columns = columns_by_title(engine_titles(engine));
-  columns.link = engine.link_column;
-  return columns;
+FilterColumns filter_columns(const EngineRow& engine) {
+  return {.title = engine.column_of(ColumnRole::title),
+          .size = engine.column_of(ColumnRole::size),
+          .link = engine.link_column(),
+          .state = engine.column_of(ColumnRole::share_state)};
 }
 
-FilterColumns filter_columns_of(const ResultsList& list) {
-  std::vector<std::string> titles;
-  for (int c = 0; c < list.column_count(); ++c) titles.push_back(list.header_text(c));
-  for (const EngineInfo& engine : engine_table())
-    if (engine_titles(engine) == titles) return filter_columns(engine);
-  return columns_by_title(titles);
+FilterColumns filter_columns_of(const ResultsList& list, const EngineList& engines) {
+  for (const EngineRow* engine : engines.rows())
+    if (laid_out_by(list, *engine)) return filter_columns(*engine);
+  return {};
 }
 
 std::vector<FilterProblem> column_problems(const CompiledFilter& filter,

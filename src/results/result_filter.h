@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "search/engine_table.h"
+#include "search/engine_list.h"
+#include "search/engine_row.h"
 #include "search/results_list.h"
 
 namespace trovix {
@@ -91,14 +92,14 @@ struct FilterColumns {
   int state = -1;
 };
 
-// The columns of an engine of the table, read from its column titles and
-// its link column.
-FilterColumns filter_columns(const EngineInfo& engine);
+// The columns of an engine, by their roles: the title, the size, the link
+// (the engine's link column) and the share state.
+FilterColumns filter_columns(const EngineRow& engine);
 
-// The columns of whatever filled the list: the engine of the table whose
-// column titles the list carries, otherwise the list's own titles (no link
-// column then).
-FilterColumns filter_columns_of(const ResultsList& list);
+// The columns of whatever filled the list: the engine of `engines` whose
+// column titles the list carries; none (all -1) for a list no engine laid out.
+FilterColumns filter_columns_of(const ResultsList& list,
+                                const EngineList& engines = program_engines());
 
 // Problems that come from the list rather than the input (a size range over a
 // list without sizes).

@@ -1,6 +1,6 @@
-// What the engines share: their table rows in GBK (the columns they insert,
-// their rows per page and progress label), the numbered row writing across
-// pages, the page count rule and the log lines more than one engine writes.
+// What the engines share: the columns they insert, the numbered row writing
+// across pages, the page count rule, their endings and the log lines more
+// than one engine writes.
 #pragma once
 
 #include <string>
@@ -8,34 +8,17 @@
 #include <vector>
 
 #include "search/engine_pages.h"
-#include "search/engine_table.h"
+#include "search/engine_row.h"
+#include "search/first_request.h"
 #include "search/results_list.h"
 #include "search/search_context.h"
 
 namespace trovix {
 
-struct EngineColumn {
-  std::string title;  // GBK
-  int width = 0;      // pixels
-};
-
-// What a search writes of its engine's table row, with the texts in GBK as
-// the results list and the log take them.
-struct GbkEngineRow {
-  std::vector<EngineColumn> columns;  // column 0 is always "ID"
-  int link_column = 0;                // the column the result actions copy or open
-  int rows_per_page = 0;              // rows every result page adds
-  std::string progress_label;  // GBK, e.g. "1号种子引" in "<<<1号种子引正在加载3页内容"
-};
-
-// The row of engine `number` of the engine table, in GBK; any other number
-// gives an empty row (no columns, link column 0). Built once per row.
-const GbkEngineRow& gbk_engine_row(int engine_number);
-
 // Deletes all rows, then inserts the engine's columns at indexes 0, 1, … in
-// order. Columns already present are left alone: the search command removes
-// the previous engine's columns before the engine starts.
-void insert_engine_columns(ResultsList& results, int engine_number);
+// order, titles in GBK. Columns already present are left alone: the search
+// command removes the previous engine's columns before the engine starts.
+void insert_engine_columns(ResultsList& results, const EngineRow& engine);
 
 // The result pages a count covers: to_int(count_text) / rows_per_page rounded
 // up, so a short last page counts; 0 for a count of 0 or below.
@@ -71,10 +54,13 @@ class RowWriter {
   int next_number_ = 1;
 };
 
-// The Pause test every engine makes once per page pass: when the search's
-// stop token is raised, writes `stop_line`, gives the Search button back and
-// returns true; the page being fetched was completed before.
-bool ended_by_pause(SearchContext& context, std::string_view stop_line);
+// How a search ended, with the engine's own last log line (GBK); the search
+// controller writes the line and gives the Search button back.
+SearchOutcome ended(SearchEnding ending, std::string closing_line = {});
+// A search that went through its pages: all loaded, unless its first request
+// never reached the site (then the site was lost, whatever the engine's last
+// line says).
+SearchOutcome listed(const FirstExchange& first, std::string closing_line = {});
 
 // The log lines several engines write, GBK, each ending with CR LF.
 // "<<<本次搜索内容全部加载完毕，共加载" + pages + "页内容"
@@ -82,6 +68,6 @@ std::string all_pages_loaded_line(int pages);
 // "<<<本次加载完毕，共加载" + pages + "页内容"
 std::string pages_loaded_line(int pages);
 // "<<<" + the engine's progress label + "正在加载" + pass + "页内容"
-std::string page_progress_line(int engine_number, int pass);
+std::string page_progress_line(const EngineRow& engine, int pass);
 
 }  // namespace trovix

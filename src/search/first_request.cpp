@@ -1,7 +1,5 @@
 #include "search/first_request.h"
 
-#include "search/engine_table.h"
-
 namespace trovix {
 
 bool site_failed(std::string_view status) {
@@ -16,19 +14,6 @@ FirstExchange first_page_exchange(const std::string& url, Method method, int tim
       url, {.method = method, .timeout_seconds = timeout_seconds, .status_text = &exchange.status});
   exchange.answered = !site_failed(exchange.status);
   return exchange;
-}
-
-FirstExchange first_exchange(int engine_number, const std::string& site, const std::string& keyword,
-                             int timeout_seconds) {
-  const EngineInfo* info = find_engine(engine_number);
-  if (info == nullptr || info->first_request == nullptr) return {};
-  return info->first_request(site, keyword, timeout_seconds);
-}
-
-bool first_page_recognised(int engine_number, const FirstExchange& exchange) {
-  const EngineInfo* info = find_engine(engine_number);
-  if (info == nullptr || info->first_page_check == nullptr) return false;
-  return info->first_page_check(exchange);
 }
 
 }  // namespace trovix

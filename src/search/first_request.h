@@ -28,15 +28,4 @@ bool site_failed(std::string_view status);
 // status decides whether the site answered.
 FirstExchange first_page_exchange(const std::string& url, Method method, int timeout_seconds);
 
-// Makes engine `engine_number`'s first request to `site` for `keyword` (GBK),
-// exactly as the engine does. An engine without a row gives an exchange
-// that did not answer. A timeout_seconds below 1 leaves the requests their
-// usual time-out.
-FirstExchange first_exchange(int engine_number, const std::string& site, const std::string& keyword,
-                             int timeout_seconds = 0);
-
-// True when the first page carries what the engine reads from it: the site is
-// the one the engine knows, not a parked or redesigned page.
-bool first_page_recognised(int engine_number, const FirstExchange& exchange);
-
 }  // namespace trovix

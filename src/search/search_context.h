@@ -1,6 +1,8 @@
-// What an engine gets to run one search. Engines are Qt-free and touch
-// nothing else: the same engine runs in the window, on the command line and in
-// tests against the site simulator.
+// What an engine gets to run one search: its own row, the keyword box, the
+// list, the log, its Pause token and the services. Engines are Qt-free and
+// touch nothing else: the same engine runs in the window, on the command line
+// and in tests against the site simulator. An engine returns how its search
+// ended (engine_row.h); it never touches the Search button.
 #pragma once
 
 #include <functional>
@@ -8,17 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "search/engine_table.h"
+#include "search/engine_row.h"
 #include "search/results_list.h"
 #include "search/service_addresses.h"
 
 namespace trovix {
 
 struct SearchContext {
+  const EngineRow& engine;               // the engine that runs: its own row
   std::function<std::string()> keyword;  // reads the keyword box (GBK)
   ResultsList& results;
   std::function<void(std::string_view)> append_log;  // GBK text, appended as is
-  std::function<void()> enable_search_button;
   std::stop_token stop;  // raised by Pause; engines read it once per page pass
   const ServiceAddresses& addresses;
 

@@ -1,5 +1,6 @@
 #include "search/search_controller.h"
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "search/engine_sites.h"
 #include "search/search_context.h"
 #include "web/codec.h"
 #include "web/stoppable_thread.h"
@@ -94,7 +96,8 @@ struct SearchController::Impl {
   Impl(ResultsList& list, SearchLog& log, ServiceAddresses addresses)
       : list(list), log(log), addresses(std::move(addresses)) {}
 
-  void run(const Session& session, const Gate& gate, EngineEntry entry, const SearchHooks& hooks);
+  void run(const Session& session, const Gate& gate, const EngineRow& engine,
+           const SearchHooks& hooks);
   std::shared_ptr<Session> current_session() const {
     std::lock_guard lock(mutex);
     return current;
@@ -109,8 +112,9 @@ struct SearchController::Impl {
   std::vector<StoppableThread> threads;  // the current search's and superseded ones still ending
 };
 
-void SearchController::Impl::run(const Session& session, const Gate& gate, EngineEntry entry,
+void SearchController::Impl::run(const Session& session, const Gate& gate, const EngineRow& engine,
                                  const SearchHooks& hooks) {
+  SearchOutcome outcome;
   {
     // The thread's scope already abandons its requests on supersede; the
     // search adds the services file's time-out and the observer.
@@ -125,24 +129,33 @@ void SearchController::Impl::run(const Session& session, const Gate& gate, Engin
     ScopedRequestScope search_scope(std::move(scope));
     GuardedResultsList results(list, gate);
     SearchContext context{
+        engine,
         [&hooks] { return hooks.keyword ? hooks.keyword() : std::string(); },
         results,
         [this, &gate](std::string_view text) { gate.deliver([&] { log.append(text); }); },
-        [&hooks, &gate] {
-          if (hooks.enable_search_button) gate.deliver(hooks.enable_search_button);
-        },
         session.pause.get_token(),
         addresses,
     };
     try {
-      entry(context);
-    } catch (...) {
+      outcome = engine.entry(context);
+    } catch (const std::exception& error) {
       // Nothing throws by design; should an allocation fail anyway, the search
       // simply ends here and the button comes back below.
+      outcome = {.ending = SearchEnding::failed, .closing_line = {}, .reason = error.what()};
+    } catch (...) {
+      outcome = {.ending = SearchEnding::failed, .closing_line = {}, .reason = "unknown error"};
     }
   }
-  // Every ending gives the Search button back, unless a newer search owns it.
-  if (hooks.enable_search_button) gate.deliver(hooks.enable_search_button);
+  // The one place a search's ending becomes its last line and the Search
+  // button's return, unless a newer search owns both. An engine that still
+  // has only its placeholder site cannot have found anything: the front ends
+  // say where its site is set.
+  if (engine.offered && engine_unconfigured(addresses, engine))
+    outcome.ending = SearchEnding::site_not_set;
+  gate.deliver([&] {
+    if (!outcome.closing_line.empty()) log.append(outcome.closing_line);
+    if (hooks.ended) hooks.ended(outcome);
+  });
 }
 
 SearchController::SearchController(ResultsList& list, SearchLog& log, ServiceAddresses addresses)
@@ -172,17 +185,16 @@ void SearchController::supersede() {
   old->pause.request_stop();
 }
 
-bool SearchController::start(int engine_number, SearchHooks hooks) {
-  const EngineEntry entry = engine_entry(engine_number);
-  if (entry == nullptr) return false;
+bool SearchController::start(const EngineRow& engine, SearchHooks hooks) {
+  if (engine.entry == nullptr) return false;
   supersede();
 
   auto session = std::make_shared<Session>();
   std::lock_guard lock(impl_->mutex);
   join_finished(impl_->threads);
   try {
-    StoppableThread thread([impl = impl_.get(), session, entry, hooks = std::move(hooks)](
-                               const Gate& gate) { impl->run(*session, gate, entry, hooks); });
+    StoppableThread thread([impl = impl_.get(), session, &engine, hooks = std::move(hooks)](
+                               const Gate& gate) { impl->run(*session, gate, engine, hooks); });
     session->thread = thread.context();
     impl_->threads.push_back(std::move(thread));
   } catch (const std::system_error&) {
@@ -227,10 +239,8 @@ SearchCommandResult search_command(SearchController& controller, ResultsList& li
   for (int i = 1; i <= columns; ++i) list.delete_column(columns - i);
   if (ui.disable_search_button) ui.disable_search_button();
 
-  int engine = -1;
-  if (find_engine(ui.checked_engine) != nullptr) engine = ui.checked_engine;
-  if (ui.checked_engine == kTestEngineChoice) engine = 0;
-  if (engine < 0 || !controller.start(engine, ui.hooks)) return SearchCommandResult::no_engine;
+  if (ui.engine == nullptr || !controller.start(*ui.engine, ui.hooks))
+    return SearchCommandResult::no_engine;
   return SearchCommandResult::started;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "search/engine_row.h"
 #include "search/results_list.h"
 #include "search/search_log.h"
 #include "search/service_addresses.h"
@@ -17,12 +18,16 @@
 
 namespace trovix {
 
-// Both hooks are called on the worker thread. enable_search_button runs while
-// the search's guard is held, so it must not wait for the UI thread (post to
-// it instead): supersede() on the UI thread takes the same guard.
+// The hooks are called on the worker thread. `ended` runs while the search's
+// guard is held, so it must not wait for the UI thread (post to it instead):
+// supersede() on the UI thread takes the same guard.
 struct SearchHooks {
-  std::function<std::string()> keyword{};        // reads the keyword box (GBK)
-  std::function<void()> enable_search_button{};  // may be called from any thread
+  std::function<std::string()> keyword{};  // reads the keyword box (GBK)
+  // Called once when the search ends, after its closing lines are in the log,
+  // unless a newer search has superseded it: give the Search button back
+  // here. The outcome says how it ended (site_not_set when the engine still
+  // had only its placeholder site, whatever the engine itself said).
+  std::function<void(const SearchOutcome&)> ended{};
   // Told of every request the search makes, on the thread that made it
   // (the command line's --verbose); may be empty.
   RequestObserver request_observer{};
@@ -37,9 +42,9 @@ class SearchController {
 
   // After this returns no write of an older search lands anywhere.
   void supersede();
-  // Starts `engine_number` on a new worker thread (supersedes first).
-  // False when the number names no engine.
-  bool start(int engine_number, SearchHooks hooks);
+  // Starts `engine` on a new worker thread (supersedes first). False when
+  // the engine has no entry or no thread could be made.
+  bool start(const EngineRow& engine, SearchHooks hooks);
   // Raises the running search's own stop token (Pause).
   void pause();
   bool running() const;
@@ -59,12 +64,9 @@ class SearchController {
 enum class SearchCommandResult { started, keyword_missing, no_engine };
 // The keyword box's text until the user types (UTF-8): it is no keyword.
 inline constexpr std::string_view kKeywordPlaceholder = "（请输入关键词）";
-// A checked_engine value that picks the built-in test engine (engine number
-// 0), which the window offers no radio button for.
-inline constexpr int kTestEngineChoice = -1;
 struct SearchCommandUi {
-  std::string keyword_box_text;  // GBK
-  int checked_engine = 0;        // number of the first checked radio button, 0 for none
+  std::string keyword_box_text;       // GBK
+  const EngineRow* engine = nullptr;  // the checked engine; nullptr when none is checked
   std::function<void()> disable_search_button;
   SearchHooks hooks;
 };

@@ -65,12 +65,6 @@ namespace {
 
 // The field named by a section and key, or nullptr when the pair is unknown.
 std::string* field_of(ServiceAddresses& a, std::string_view section, std::string_view key) {
-  if (section == "sites") {
-    for (const EngineInfo& info : engine_table())
-      if (info.services_key == key && info.number <= static_cast<int>(a.engine.size()))
-        return &a.engine[static_cast<std::size_t>(info.number - 1)];
-    return nullptr;
-  }
   if (section == "server") {
     struct Entry {
       std::string_view key;
@@ -123,7 +117,7 @@ bool known_section(std::string_view section) {
 // A mirror list: the entries that are addresses are used, each once; every
 // other entry is reported. A key without any address keeps its value.
 void apply_site_list(std::string_view value, std::string_view key, const std::string& path,
-                     int line_number, std::string& first, std::vector<std::string>& mirrors,
+                     int line_number, std::vector<std::string>& addresses,
                      std::vector<ConfigProblem>& problems) {
   SiteList list = parse_site_list(value);
   for (const std::string& entry : list.rejected)
@@ -135,9 +129,7 @@ void apply_site_list(std::string_view value, std::string_view key, const std::st
       problems.push_back({path, line_number, std::string(key) + " names no address"});
     return;
   }
-  first = std::move(list.addresses.front());
-  mirrors.assign(std::make_move_iterator(list.addresses.begin() + 1),
-                 std::make_move_iterator(list.addresses.end()));
+  addresses = std::move(list.addresses);
 }
 
 // A ";" or "#" after a blank starts a comment that runs to the end of the
@@ -171,27 +163,17 @@ std::string_view services_line_text(std::string_view line) {
   return trim_services_blanks(without_comment(trim_services_blanks(line)));
 }
 
-std::vector<std::string> ServiceAddresses::engine_sites(int engine_number) const {
-  std::vector<std::string> sites{engine_site(engine_number)};
-  for (const std::string& mirror : engine_mirrors.at(static_cast<std::size_t>(engine_number - 1)))
-    if (mirror != sites.front()) sites.push_back(mirror);
-  return sites;
+std::vector<std::string> ServiceAddresses::site_addresses(std::string_view key) const {
+  const auto at = sites.find(key);
+  return at == sites.end() ? std::vector<std::string>() : at->second;
 }
 
-bool engine_unconfigured(const ServiceAddresses& addresses, int engine_number) {
-  const std::string placeholder = default_service_addresses().engine_site(engine_number);
-  for (const std::string& site : addresses.engine_sites(engine_number))
-    if (site != placeholder) return false;
-  return true;
-}
-
-ServiceAddresses default_service_addresses() {
+ServiceAddresses default_service_addresses(const std::vector<SiteDefault>& sites) {
   // The real sites are not ours to name: every default lies under the
   // reserved ".invalid" domain and only the fixed paths are real. A services
   // file points them somewhere that answers.
   ServiceAddresses a;
-  for (const EngineInfo& info : engine_table())
-    a.engine[static_cast<std::size_t>(info.number - 1)] = std::string(info.default_site);
+  for (const SiteDefault& site : sites) a.sites[site.key] = {site.address};
   a.info_page = "http://trovix.invalid/qnvt/qnvt.html";
   a.counter = "http://counter.invalid/count1/count.asp";
   a.counter_id = "1000001";
@@ -293,16 +275,19 @@ std::vector<ConfigProblem> parse_service_addresses(std::string_view text, const 
       }
       continue;
     }
+    if (section == "sites") {
+      const auto site = into.sites.find(key);
+      if (site == into.sites.end())
+        problems.push_back(
+            {path, line_number, "unknown key \"" + std::string(key) + "\" in [sites]"});
+      else
+        apply_site_list(value, key, path, line_number, site->second, problems);
+      continue;
+    }
     std::string* field = field_of(into, section, key);
     if (field == nullptr) {
       problems.push_back(
           {path, line_number, "unknown key \"" + std::string(key) + "\" in [" + section + "]"});
-      continue;
-    }
-    if (section == "sites") {
-      apply_site_list(value, key, path, line_number, *field,
-                      into.engine_mirrors[static_cast<std::size_t>(field - into.engine.data())],
-                      problems);
       continue;
     }
     *field = (field == &into.default_folder || field == &into.ca_file)

@@ -2,24 +2,31 @@
 // every test and the demo) can override any of them with an INI file.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "search/engine_table.h"
 
 namespace trovix {
 
 inline constexpr int kDefaultParallelRequests = 4;
 inline constexpr int kMaxParallelRequests = 16;
 
+// A site that [sites] may name: its key ("engine1", …) and built-in address.
+struct SiteDefault {
+  std::string key;
+  std::string address;
+};
+
 struct ServiceAddresses {
-  // [sites], one key per engine of the engine table (engine1 … engine6),
-  // written exactly as each engine joins paths to them: engines 1, 2 and 4
-  // end with "/", engines 3, 5 and 6 do not. Index: the engine's number - 1;
-  // one slot per row of the table in use when the value is made.
-  std::vector<std::string> engine = std::vector<std::string>(engine_table().size());
+  // [sites], one entry per site the run knows, by its key (each engine's
+  // services key): its addresses in the order they are tried, the first one
+  // first, written exactly as the engine joins paths to them ("engine5 = A B
+  // C" gives A, B, C). Until a file names others, the site's built-in
+  // address alone. A key that is not here is unknown to the file's reader.
+  std::map<std::string, std::vector<std::string>, std::less<>> sites;
   // [server]
   std::string info_page;
   std::string counter;     // the counter page: host + "/count1/count.asp"
@@ -40,10 +47,6 @@ struct ServiceAddresses {
   // [download_tools] names: the programs besides "Thunder.exe" whose running
   // process closes the download-tool tip window, separated by commas.
   std::string download_tools;
-  // [sites] the further addresses of a mirror list ("engine5 = A B C" puts A
-  // into `engine` and B, C here), tried in order when the ones before fail.
-  std::vector<std::vector<std::string>> engine_mirrors =
-      std::vector<std::vector<std::string>>(engine_table().size());
   // [network] the time-out of each phase of every request, in seconds
   int timeout_seconds = kDefaultTimeoutSeconds;
 
@@ -52,12 +55,13 @@ struct ServiceAddresses {
   // the other); rows and log lines are the same whatever the number.
   int parallel_requests = kDefaultParallelRequests;
 
-  const std::string& engine_site(int engine_number) const { return engine.at(engine_number - 1); }
-  // Every address of the engine, the first one first.
-  std::vector<std::string> engine_sites(int engine_number) const;
+  // Every address of the site `key`, the first one first; none for a key
+  // the value does not know.
+  std::vector<std::string> site_addresses(std::string_view key) const;
 };
 
-ServiceAddresses default_service_addresses();
+// The built-in values, with `sites` as the sites [sites] may name.
+ServiceAddresses default_service_addresses(const std::vector<SiteDefault>& sites);
 
 // A parallel_requests value as the services file or the command line writes
 // it: a whole number from 1 to kMaxParallelRequests, nothing else.
@@ -83,10 +87,6 @@ std::string_view services_line_text(std::string_view line);
 std::string_view trim_services_blanks(std::string_view text);
 // "file:line: message", or "file: message" for the file as a whole.
 std::string describe(const ConfigProblem& problem);
-
-// True when every address of the engine is its built-in placeholder: the
-// user has not pointed the engine at a real site yet.
-bool engine_unconfigured(const ServiceAddresses& addresses, int engine_number);
 
 // The per-user services file: $XDG_CONFIG_HOME (or ~/.config) + "/trovix/services.ini".
 std::string user_services_path();

@@ -12,7 +12,6 @@
 #include <sstream>
 #include <system_error>
 
-#include "search/engine_table.h"
 #include "search/service_addresses.h"
 #include "search/site_list.h"
 
@@ -89,11 +88,10 @@ std::optional<std::string> address_refusal(std::string_view text) {
   return std::nullopt;
 }
 
-std::string site_as_engine_joins(int engine, std::string_view address) {
+std::string site_as_joined(std::string_view joins_like, std::string_view address) {
   std::string site(address);
-  const EngineInfo* row = find_engine(engine);
-  if (engine < 1 || row == nullptr) return site;
-  const bool ends_with_slash = row->default_site.ends_with('/');
+  if (joins_like.empty()) return site;
+  const bool ends_with_slash = joins_like.ends_with('/');
   if (ends_with_slash && !site.ends_with('/')) site += '/';
   // An address that passed address_refusal has a host after "://", which stays.
   while (!ends_with_slash && site.ends_with('/')) site.pop_back();

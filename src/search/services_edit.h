@@ -25,10 +25,10 @@ std::string services_file_in_use(const std::optional<std::string>& services_file
 // write its xn-- form.
 std::optional<std::string> address_refusal(std::string_view text);
 
-// The address as the engine joins paths to it: engines whose built-in
-// address ends with "/" get one added, the others lose a trailing one.
-// `engine` 0 (no engine) leaves the address as it is.
-std::string site_as_engine_joins(int engine, std::string_view address);
+// The address as an engine joins paths to it: when the engine's built-in
+// address `joins_like` ends with "/", one is added, otherwise a trailing one
+// goes. An empty `joins_like` (no engine) leaves the address as it is.
+std::string site_as_joined(std::string_view joins_like, std::string_view address);
 
 // One key the rewrite sets (value) or removes (no value).
 struct KeyChange {

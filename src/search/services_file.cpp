@@ -3,13 +3,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "search/engine_sites.h"
 #include "web/request_scope.h"
 #include "web/web_request.h"
 
 namespace trovix {
 
-LoadedServices load_services(const std::optional<std::string>& services_file) {
-  LoadedServices loaded{default_service_addresses(), {}};
+LoadedServices load_services(const std::optional<std::string>& services_file,
+                             const EngineList& engines) {
+  LoadedServices loaded{default_service_addresses(engines), {}};
   auto load = [&loaded](const std::string& path) {
     auto problems = load_service_addresses(path, loaded.addresses);
     loaded.problems.insert(loaded.problems.end(), problems.begin(), problems.end());
@@ -23,8 +25,9 @@ LoadedServices load_services(const std::optional<std::string>& services_file) {
   return loaded;
 }
 
-ServicesForEditing load_services_for_editing(const std::optional<std::string>& services_file) {
-  ServicesForEditing editing{{default_service_addresses(), {}}, {}, {}};
+ServicesForEditing load_services_for_editing(const std::optional<std::string>& services_file,
+                                             const EngineList& engines) {
+  ServicesForEditing editing{{default_service_addresses(engines), {}}, {}, {}};
   LoadedServices& loaded = editing.loaded;
   const std::string user_file = user_services_path();
   std::error_code error;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "search/engine_list.h"
 #include "search/service_addresses.h"
 #include "search/services_edit.h"
 
@@ -22,7 +23,9 @@ struct LoadedServices {
 // any, to set_web_ca_file, so HTTPS sites behind it can be verified, and its
 // [network] timeout_seconds to set_process_timeout_seconds, so every request
 // of the run follows it.
-LoadedServices load_services(const std::optional<std::string>& services_file);
+// `engines` names the sites [sites] may set.
+LoadedServices load_services(const std::optional<std::string>& services_file,
+                             const EngineList& engines = program_engines());
 
 // What the sites page edits: the addresses as load_services gives them, those
 // that apply where the file in use (the --services file, else the per-user
@@ -33,6 +36,7 @@ struct ServicesForEditing {
   ServiceAddresses beneath;
   ServicesSnapshot file;
 };
-ServicesForEditing load_services_for_editing(const std::optional<std::string>& services_file);
+ServicesForEditing load_services_for_editing(const std::optional<std::string>& services_file,
+                                             const EngineList& engines = program_engines());
 
 }  // namespace trovix

@@ -1,22 +1,22 @@
 #include "search/site_check.h"
 
 #include <algorithm>
-#include <atomic>
+#include <future>
 
-#include "search/engine_table.h"
+#include "search/engine_sites.h"
+#include "search/fetch_pool.h"
 #include "search/first_request.h"
 #include "web/request_scope.h"
-#include "web/stoppable_thread.h"
 #include "web/web_request.h"
 
 namespace trovix {
 
-SiteProbe probe_engine_site(int engine_number, const std::string& site, int timeout_seconds) {
-  const FirstExchange exchange =
-      first_exchange(engine_number, site, kSiteCheckKeyword, timeout_seconds);
+SiteProbe probe_engine_site(const EngineRow& engine, const std::string& site, int timeout_seconds) {
+  if (engine.first_request == nullptr) return {SiteState::unreachable, {}};
+  const FirstExchange exchange = engine.first_request(site, kSiteCheckKeyword, timeout_seconds);
   if (!exchange.answered) return {SiteState::unreachable, exchange.status};
-  return {first_page_recognised(engine_number, exchange) ? SiteState::ok : SiteState::changed,
-          exchange.status};
+  const bool known = engine.first_page_check != nullptr && engine.first_page_check(exchange);
+  return {known ? SiteState::ok : SiteState::changed, exchange.status};
 }
 
 SiteProbe probe_page(const std::string& address, int timeout_seconds,
@@ -33,50 +33,45 @@ SiteProbe probe_page(const std::string& address, int timeout_seconds,
   return {recognised(bytes) ? SiteState::ok : SiteState::changed, status};
 }
 
-std::vector<SiteTarget> engine_site_targets(const ServiceAddresses& addresses) {
+std::vector<SiteTarget> engine_site_targets(const EngineList& engines,
+                                            const ServiceAddresses& addresses) {
   std::vector<SiteTarget> targets;
-  for (const EngineInfo& info : engine_table()) {
-    const int engine = info.number;
-    // Addresses made before a test installed a longer table have no slot for
-    // its further engines.
-    if (engine > static_cast<int>(addresses.engine.size())) continue;
-    for (const std::string& site : addresses.engine_sites(engine))
-      targets.push_back({std::string(info.services_key), engine, site,
+  for (const EngineRow* engine : engines.offered())
+    for (const std::string& site : engine_sites(addresses, *engine))
+      targets.push_back({std::string(engine->services_key), engine, site,
                          [engine](const std::string& address, int timeout) {
-                           return probe_engine_site(engine, address, timeout);
+                           return probe_engine_site(*engine, address, timeout);
                          }});
-  }
   return targets;
 }
 
 std::vector<SiteReport> check_sites(const std::vector<SiteTarget>& targets, int parallel,
                                     int timeout_seconds) {
-  std::vector<SiteReport> reports(targets.size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&](const StoppableThread::Context&) {
-    for (std::size_t i = next++; i < targets.size(); i = next++) {
-      const SiteTarget& target = targets[i];
+  // The pool's threads ask under the caller's request scope: its time-out and
+  // observer, and its cancel, which abandons every check at once.
+  const std::size_t threads =
+      std::clamp<std::size_t>(targets.size(), 1, static_cast<std::size_t>(std::max(parallel, 1)));
+  FetchPool pool(static_cast<int>(threads));
+  std::vector<std::future<SiteReport>> pending;
+  pending.reserve(targets.size());
+  for (const SiteTarget& target : targets)
+    pending.push_back(pool.submit([&target, timeout_seconds] {
       const auto start = std::chrono::steady_clock::now();
       SiteProbe probe = target.probe(target.address, timeout_seconds);
-      reports[i] = {target.name, target.engine, target.address, std::move(probe),
-                    std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - start)};
-    }
-  };
-  const std::size_t count =
-      std::min(targets.size(), static_cast<std::size_t>(std::max(parallel, 1)));
-  // Each checking thread asks under the caller's request scope: its time-out
-  // and observer, and its cancel, which abandons every check at once.
-  std::vector<StoppableThread> workers;
-  for (std::size_t t = 0; t < count; ++t) workers.emplace_back(work, current_request_scope());
-  for (StoppableThread& worker : workers) worker.join();
+      return SiteReport{target.name, target.engine, target.address, std::move(probe),
+                        std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)};
+    }));
+  std::vector<SiteReport> reports;
+  reports.reserve(targets.size());
+  for (std::future<SiteReport>& report : pending) reports.push_back(report.get());
   return reports;
 }
 
-bool every_engine_reachable(const std::vector<SiteReport>& reports) {
-  for (const EngineInfo& info : engine_table()) {
-    const bool ok = std::any_of(reports.begin(), reports.end(), [&info](const SiteReport& r) {
-      return r.engine == info.number && r.probe.state == SiteState::ok;
+bool every_engine_reachable(const EngineList& engines, const std::vector<SiteReport>& reports) {
+  for (const EngineRow* engine : engines.offered()) {
+    const bool ok = std::any_of(reports.begin(), reports.end(), [engine](const SiteReport& r) {
+      return r.engine == engine && r.probe.state == SiteState::ok;
     });
     if (!ok) return false;
   }

@@ -1,6 +1,7 @@
-// The site check behind "trovix sites": every configured address of every
-// engine of the engine table (and the program server's information page) asked what its user
-// would ask first, a bounded number at a time, each bounded by the time-out.
+// The site check behind "trovix sites" and the sites page: every configured
+// address of every engine (and the program server's information page) asked
+// what its user would ask first, a bounded number at a time, each bounded by
+// the time-out.
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/engine_list.h"
 #include "search/service_addresses.h"
 
 namespace trovix {
@@ -25,15 +27,15 @@ struct SiteProbe {
 };
 
 struct SiteTarget {
-  std::string name;  // the engine's services key ("engine1", …), "info_page"
-  int engine = 0;    // the engine's number; 0 for a target that is no engine
+  std::string name;                   // the engine's services key ("engine1", …), "info_page"
+  const EngineRow* engine = nullptr;  // the engine; none for the information page
   std::string address;
   std::function<SiteProbe(const std::string& address, int timeout_seconds)> probe;
 };
 
 struct SiteReport {
   std::string name;
-  int engine = 0;
+  const EngineRow* engine = nullptr;
   std::string address;
   SiteProbe probe;
   std::chrono::milliseconds elapsed{0};
@@ -42,9 +44,9 @@ struct SiteReport {
 // The keyword the check searches for: harmless, and found on any live index.
 inline constexpr const char* kSiteCheckKeyword = "linux";
 
-// Engine `engine_number`'s first request to `site` for the check's keyword,
-// judged by the engine's own markers.
-SiteProbe probe_engine_site(int engine_number, const std::string& site, int timeout_seconds);
+// The engine's first request to `site` for the check's keyword, judged by
+// the engine's own markers.
+SiteProbe probe_engine_site(const EngineRow& engine, const std::string& site, int timeout_seconds);
 
 // A GET of `address`: unreachable on no answer, a 5xx or a redirect loop
 // (a status starting with 7 or 5), else ok when `recognised` finds in the
@@ -52,16 +54,17 @@ SiteProbe probe_engine_site(int engine_number, const std::string& site, int time
 SiteProbe probe_page(const std::string& address, int timeout_seconds,
                      bool (*recognised)(std::string_view bytes));
 
-// One target per address of every engine of the table, in engine and list order.
-std::vector<SiteTarget> engine_site_targets(const ServiceAddresses& addresses);
+// One target per address of every offered engine of `engines`, in engine and list order.
+std::vector<SiteTarget> engine_site_targets(const EngineList& engines,
+                                            const ServiceAddresses& addresses);
 
 // Runs every probe, at most `parallel` at once, with `timeout_seconds` for
 // every phase of each request. Reports come in the targets' order.
 std::vector<SiteReport> check_sites(const std::vector<SiteTarget>& targets, int parallel,
                                     int timeout_seconds);
 
-// True when each engine of the table has at least one ok address.
-bool every_engine_reachable(const std::vector<SiteReport>& reports);
+// True when each offered engine of `engines` has at least one ok address.
+bool every_engine_reachable(const EngineList& engines, const std::vector<SiteReport>& reports);
 
 const char* site_state_name(SiteState state);
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "search/engine_sites.h"
 #include "web/web_request.h"
 
 namespace trovix {
@@ -12,15 +13,17 @@ namespace trovix {
 namespace {
 
 std::mutex memory_mutex;
-std::map<int, std::string>& working_sites() {
-  static std::map<int, std::string> sites;
+// The address that answered last, by the engine's services key.
+std::map<std::string, std::string, std::less<>>& working_sites() {
+  static std::map<std::string, std::string, std::less<>> sites;
   return sites;
 }
 
-std::vector<std::string> sites_in_trial_order(const ServiceAddresses& addresses, int engine) {
-  std::vector<std::string> sites = addresses.engine_sites(engine);
+std::vector<std::string> sites_in_trial_order(const ServiceAddresses& addresses,
+                                              const EngineRow& engine) {
+  std::vector<std::string> sites = engine_sites(addresses, engine);
   std::lock_guard lock(memory_mutex);
-  const auto known = working_sites().find(engine);
+  const auto known = working_sites().find(engine.services_key);
   if (known != working_sites().end()) {
     const auto at = std::find(sites.begin(), sites.end(), known->second);
     if (at != sites.end()) std::rotate(sites.begin(), at, at + 1);
@@ -30,16 +33,18 @@ std::vector<std::string> sites_in_trial_order(const ServiceAddresses& addresses,
 
 }  // namespace
 
-OpenedSite open_engine_site(SearchContext& context, int engine_number) {
-  const std::vector<std::string> sites = sites_in_trial_order(context.addresses, engine_number);
+OpenedSite open_engine_site(SearchContext& context) {
+  const EngineRow& engine = context.engine;
+  const std::vector<std::string> sites = sites_in_trial_order(context.addresses, engine);
   OpenedSite opened;
+  if (engine.first_request == nullptr) return opened;
   for (const std::string& site : sites) {
     opened.site = site;
-    opened.first = first_exchange(engine_number, site, context.keyword());
+    opened.first = engine.first_request(site, context.keyword(), 0);
     if (opened.first.answered) {
       if (sites.size() > 1) {
         std::lock_guard lock(memory_mutex);
-        working_sites()[engine_number] = site;
+        working_sites()[std::string(engine.services_key)] = site;
       }
       return opened;
     }

@@ -17,14 +17,14 @@ struct OpenedSite {
   FirstExchange first;  // the first request's answer from it
 };
 
-// Makes the engine's first request on each of its addresses in turn, the one
+// Makes the search's engine's first request on each of its addresses in turn, the one
 // that answered in an earlier search of this run first, then the others in
 // the file's order, until one answers (see FirstExchange::answered). That one
 // is remembered for later searches. When none answers, the search runs on
 // the last address tried with its failed answer, so the engine takes its own
 // failure ending. Only addresses of the engine's list are ever tried; a
 // redirect never becomes the site. The keyword is read once per attempt.
-OpenedSite open_engine_site(SearchContext& context, int engine_number);
+OpenedSite open_engine_site(SearchContext& context);
 
 // A result page as a loop that fetches ahead plans it: `read` over the first
 // answer when `address` is the page the first request already brought (no

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "search/engine_table.h"
+#include "search/engine_sites.h"
 #include "search/service_addresses.h"
 #include "web/codec.h"
 
@@ -18,23 +18,25 @@ std::string joined(const std::vector<std::string>& addresses) {
 
 }  // namespace
 
-SitesDraft::SitesDraft(const ServiceAddresses& in_effect, const ServiceAddresses& beneath) {
-  const ServiceAddresses defaults = default_service_addresses();
-  for (const EngineInfo& info : engine_table()) {
-    if (info.number > static_cast<int>(in_effect.engine.size())) continue;
+SitesDraft::SitesDraft(const EngineList& engines, const ServiceAddresses& in_effect,
+                       const ServiceAddresses& beneath) {
+  const ServiceAddresses defaults = default_service_addresses(engines);
+  for (const EngineRow* engine : engines.offered()) {
+    if (engine->services_key.empty()) continue;
     SiteListDraft list;
     list.section = "sites";
-    list.key = std::string(info.services_key);
-    list.engine = info.number;
-    list.caption = std::string(info.caption);
-    list.saved = in_effect.engine_sites(info.number);
+    list.key = std::string(engine->services_key);
+    list.caption = std::string(engine->caption);
+    list.joins_like = std::string(engine->default_site);
+    list.saved = engine_sites(in_effect, *engine);
     list.addresses = list.saved;
-    list.defaults = defaults.engine_sites(info.number);
-    list.beneath = beneath.engine_sites(info.number);
+    list.defaults = engine_sites(defaults, *engine);
+    list.beneath = engine_sites(beneath, *engine);
     lists_.push_back(std::move(list));
   }
   // The information page takes one address: the update check reads no list.
   SiteListDraft info;
+  info.kind = SiteListKind::info_page;
   info.section = "server";
   info.key = "info_page";
   info.caption = "程序信息页";
@@ -51,7 +53,7 @@ std::optional<std::string> SitesDraft::refusal(const SiteListDraft& list, std::s
                                                std::string& site) const {
   text = trim_services_blanks(text);
   if (std::optional<std::string> why = address_refusal(text)) return why;
-  site = site_as_engine_joins(list.engine, text);
+  site = site_as_joined(list.joins_like, text);
   for (std::size_t row = 0; row < list.addresses.size(); ++row)
     if (row != replacing && list.addresses[row] == site) return "这个地址已经在列表里了";
   if (!replacing && list.addresses.size() >= list.max_count) {
@@ -125,13 +127,10 @@ std::vector<KeyChange> SitesDraft::changes() const {
 
 ServiceAddresses SitesDraft::applied_to(ServiceAddresses addresses) const {
   for (const SiteListDraft& list : lists_) {
-    if (list.engine == 0) {
+    if (list.kind == SiteListKind::info_page)
       addresses.info_page = list.addresses.front();
-      continue;
-    }
-    const auto slot = static_cast<std::size_t>(list.engine - 1);
-    addresses.engine[slot] = list.addresses.front();
-    addresses.engine_mirrors[slot].assign(list.addresses.begin() + 1, list.addresses.end());
+    else
+      addresses.sites[list.key] = list.addresses;
   }
   return addresses;
 }
@@ -140,17 +139,14 @@ void SitesDraft::mark_saved() {
   for (SiteListDraft& list : lists_) list.saved = list.addresses;
 }
 
-std::string unconfigured_site_line(int engine_number) {
-  const EngineInfo* row = find_engine(engine_number);
-  const std::string name = row != nullptr ? std::string(row->caption) : "这个搜索引擎";
-  return gbk("<<<" + name + "的站点还没有设置，请到“站点设置”页添加它的站点地址！\r\n");
+std::string unconfigured_site_line(const EngineRow& engine) {
+  return gbk("<<<" + std::string(engine.caption) +
+             "的站点还没有设置，请到“站点设置”页添加它的站点地址！\r\n");
 }
 
-std::string no_sites_line(const ServiceAddresses& addresses) {
-  for (const EngineInfo& info : engine_table())
-    if (info.number <= static_cast<int>(addresses.engine.size()) &&
-        !engine_unconfigured(addresses, info.number))
-      return {};
+std::string no_sites_line(const EngineList& engines, const ServiceAddresses& addresses) {
+  for (const EngineRow* engine : engines.offered())
+    if (!engine_unconfigured(addresses, *engine)) return {};
   return gbk("<<<温馨提示：搜索引擎的站点都还没有设置，请先到“站点设置”页添加站点地址！\r\n");
 }
 

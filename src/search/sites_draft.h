@@ -1,5 +1,5 @@
 // The site lists as the sites page edits them before they are saved: one
-// list per engine of the engine table and one for the program's information
+// list per engine and one for the program's information
 // page, each checked as it is edited, and the services-file changes that
 // make the file say what the lists say. No Qt here.
 #pragma once
@@ -9,16 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "search/engine_list.h"
 #include "search/service_addresses.h"
 #include "search/services_edit.h"
 
 namespace trovix {
 
+// Whose addresses a list holds.
+enum class SiteListKind { engine, info_page };
+
 struct SiteListDraft {
+  SiteListKind kind = SiteListKind::engine;
   std::string section;  // "sites" or "server"
-  std::string key;      // "engine1" … or "info_page"
-  int engine = 0;       // the engine's number; 0 for the information page
+  std::string key;      // the engine's services key ("engine1" …) or "info_page"
   std::string caption;  // UTF-8: the engine's caption, or the information page's name
+  // An engine's default site: added addresses end with "/" exactly when it
+  // does; empty for the information page, whose address is kept as written.
+  std::string joins_like;
   std::size_t max_count = kMaxSitesPerList;
   std::vector<std::string> addresses;  // as edited
   std::vector<std::string> saved;      // as the program uses them now
@@ -31,7 +38,9 @@ class SitesDraft {
   // `in_effect`: the addresses the program uses; `beneath`: those it would use
   // if the file being edited named no site (the defaults, and the per-user
   // file under a --services file).
-  SitesDraft(const ServiceAddresses& in_effect, const ServiceAddresses& beneath);
+  // One list per engine of `engines` that has a site, then the information page's.
+  SitesDraft(const EngineList& engines, const ServiceAddresses& in_effect,
+             const ServiceAddresses& beneath);
 
   std::size_t size() const { return lists_.size(); }
   const SiteListDraft& list(std::size_t index) const { return lists_.at(index); }
@@ -66,9 +75,9 @@ class SitesDraft {
 
 // The log line (GBK) a search on an engine that has only its built-in
 // placeholder ends with: the site is not set, and where to set it.
-std::string unconfigured_site_line(int engine_number);
-// The log line (GBK) that follows the ready lines when no engine has a site
-// yet; empty when one has.
-std::string no_sites_line(const ServiceAddresses& addresses);
+std::string unconfigured_site_line(const EngineRow& engine);
+// The log line (GBK) that follows the ready lines when no engine of `engines`
+// has a site yet; empty when one has.
+std::string no_sites_line(const EngineList& engines, const ServiceAddresses& addresses);
 
 }  // namespace trovix

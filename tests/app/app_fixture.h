@@ -18,6 +18,8 @@
 #include "app/common/desktop_hooks.h"
 #include "app/main_window/main_window.h"
 #include "app/resources/skin.h"
+#include "search/engine_list.h"
+#include "search/engine_sites.h"
 #include "search/service_addresses.h"
 
 namespace trovix::testing {
@@ -105,7 +107,7 @@ class WindowTest : public ::testing::Test {
              std::to_string(::getpid()));
     std::filesystem::remove_all(temp_);
     std::filesystem::create_directories(temp_);
-    window_ = std::make_unique<MainWindow>(test_addresses(temp_));
+    window_ = std::make_unique<MainWindow>(test_addresses(temp_), program_engines());
     record_desktop();
   }
 

@@ -12,6 +12,8 @@
 #include "results/link_column.h"
 #include "results/magnet_link.h"
 #include "results/process_check.h"
+#include "search/engine_list.h"
+#include "search/engines/engines.h"
 #include "support/named_process.h"
 #include "support/simulator_suite.h"
 #include "web/web_request.h"
@@ -19,16 +21,24 @@
 namespace trovix {
 namespace {
 
+// The markers are those of the engine whose rows list detail pages.
 TEST(MagnetLink, MarkersAreThePanelsBytes) {
-  EXPECT_EQ(kMagnetLeftMarker.size(), 81u);
-  EXPECT_EQ(kMagnetLeftMarker.front(), '\n');
-  EXPECT_EQ(kMagnetRightMarker, "\">");
-  const std::string page = "<div class=\"panel\">" + std::string(kMagnetLeftMarker) +
+  const EngineRow& engine = kEngine3Row;
+  EXPECT_EQ(detail_page_engine(program_engines()), &engine);
+  EXPECT_EQ(engine.magnet_left_marker.size(), 81u);
+  EXPECT_EQ(engine.magnet_left_marker.front(), '\n');
+  EXPECT_EQ(engine.magnet_right_marker, "\">");
+  const std::string page = "<div class=\"panel\">" + std::string(engine.magnet_left_marker) +
                            "magnet:?xt=urn:btih:0123\">magnet</a>";
-  EXPECT_EQ(extract_magnet_link(page), "magnet:?xt=urn:btih:0123");
+  EXPECT_EQ(extract_magnet_link(page, engine), "magnet:?xt=urn:btih:0123");
   // A panel without its line feeds is not the panel.
-  EXPECT_EQ(extract_magnet_link("<div class=\"panel-header\">Magnet Link</div><a href=\"m\">"), "");
-  EXPECT_EQ(extract_magnet_link(""), "");
+  EXPECT_EQ(
+      extract_magnet_link("<div class=\"panel-header\">Magnet Link</div><a href=\"m\">", engine),
+      "");
+  EXPECT_EQ(extract_magnet_link("", engine), "");
+  // An engine that names no markers cuts nothing out, even of a page with
+  // the panel.
+  EXPECT_EQ(extract_magnet_link(page, kEngine1Row), "");
 }
 
 class MagnetFetch : public testing::SimulatorSuite<> {
@@ -52,9 +62,10 @@ TEST_F(MagnetFetch, DetailPagesOfTheSimulator) {
       {"/fault/big", ""},                                          // 10 MB without markers
       {"/status/404", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(fetch_magnet_link(http(c.path)), c.link) << c.path;
-  EXPECT_EQ(fetch_magnet_link(""), "");
-  EXPECT_EQ(fetch_magnet_link("http://127.0.0.1:9/unreachable"), "");
+  for (const Case& c : cases)
+    EXPECT_EQ(fetch_magnet_link(http(c.path), kEngine3Row), c.link) << c.path;
+  EXPECT_EQ(fetch_magnet_link("", kEngine3Row), "");
+  EXPECT_EQ(fetch_magnet_link("http://127.0.0.1:9/unreachable", kEngine3Row), "");
 }
 
 TEST(ProcessCheck, WholeNamesIgnoringCase) {
@@ -97,28 +108,42 @@ TEST(LinkColumn, PerEngine) {
   MemoryResultsList list;
   for (int c = 0; c < 6; ++c) list.insert_column(c, "c" + std::to_string(c), 10);
   list.append_row({"0", "1", "2", "3", "4", "5"});
-  const int expected[] = {-1, 5, 4, 5, 5, 2, 3};
-  // Only engine 3 lists detail pages (the magnet window's address).
-  const int detail[] = {-1, -1, -1, 5, -1, -1, -1};
-  for (int engine = 0; engine <= 6; ++engine) {
-    EXPECT_EQ(link_column(engine), expected[engine]);
-    EXPECT_EQ(detail_column(engine), detail[engine]);
+  const struct {
+    const EngineRow* engine;
+    int link;
+    int detail;  // only engine 3 lists detail pages (the magnet window's address)
+    ContextMenu menu;
+    bool torrent;
+  } cases[] = {
+      {nullptr, -1, -1, ContextMenu::none, false},
+      {&kEngine1Row, 5, -1, ContextMenu::normal, true},
+      {&kEngine2Row, 4, -1, ContextMenu::normal, true},
+      {&kEngine3Row, 5, 5, ContextMenu::torrent, true},
+      {&kEngine4Row, 5, -1, ContextMenu::normal, true},
+      {&kEngine5Row, 2, -1, ContextMenu::normal, false},
+      {&kEngine6Row, 3, -1, ContextMenu::normal, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.engine == nullptr ? "none" : std::string(c.engine->caption));
+    EXPECT_EQ(link_column(c.engine), c.link);
+    EXPECT_EQ(detail_column(c.engine), c.detail);
+    EXPECT_EQ(context_menu_for(c.engine), c.menu);
+    EXPECT_EQ(is_torrent_engine(c.engine), c.torrent);
   }
-  EXPECT_EQ(selected_link(list, 2), "") << "no selected row";
+  EXPECT_EQ(selected_link(list, &kEngine2Row), "") << "no selected row";
   list.select_row(0);
-  EXPECT_EQ(selected_link(list, 2), "4");
+  EXPECT_EQ(selected_link(list, &kEngine2Row), "4");
   // The torrent menu's magnet window reads engine 3's detail column, whichever
-  // engine is checked.
-  EXPECT_EQ(selected_torrent_detail_page(list), "5");
-  EXPECT_EQ(selected_link(list, 6), "3");
-  EXPECT_EQ(selected_link(list, 0), "");
+  // engine is checked; a list of engines without such rows has none.
+  EXPECT_EQ(selected_torrent_detail_page(list, program_engines()), "5");
+  const EngineList without_details({&kEngine1Row, &kEngine5Row});
+  EXPECT_EQ(detail_page_engine(without_details), nullptr);
+  EXPECT_EQ(selected_torrent_detail_page(list, without_details), "");
+  EXPECT_EQ(selected_link(list, &kEngine6Row), "3");
+  EXPECT_EQ(selected_link(list, nullptr), "");
+  EXPECT_EQ(selected_link(list, &kTestEngineRow), "");
   list.delete_column(5);
-  EXPECT_EQ(selected_link(list, 1), "") << "a column set without the link column";
-  EXPECT_EQ(context_menu_for(3), ContextMenu::torrent);
-  EXPECT_EQ(context_menu_for(6), ContextMenu::normal);
-  EXPECT_EQ(context_menu_for(0), ContextMenu::none);
-  EXPECT_TRUE(is_torrent_engine(4));
-  EXPECT_FALSE(is_torrent_engine(5));
+  EXPECT_EQ(selected_link(list, &kEngine1Row), "") << "a column set without the link column";
 }
 
 }  // namespace

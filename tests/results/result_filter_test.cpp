@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "search/engine_list.h"
+#include "search/engines/engines.h"
 #include "web/codec.h"
 
 namespace trovix {
@@ -11,10 +13,17 @@ namespace {
 
 using Problems = std::vector<FilterProblem>;
 
+// Empties `list` and gives it the engine's columns, as the engine lays them out.
+void lay_out(ResultsList& list, const EngineRow& engine) {
+  list.delete_all_rows();
+  while (list.column_count() > 0) list.delete_column(list.column_count() - 1);
+  for (int c = 0; c < engine.column_count(); ++c)
+    list.insert_column(c, gbk(engine.columns[static_cast<std::size_t>(c)].title), 10);
+}
+
 bool keeps(std::string_view words, std::string_view title) {
   MemoryResultsList list;
-  list.insert_column(0, "ID", 30);
-  list.insert_column(1, gbk("标题（右击下载）"), 300);
+  lay_out(list, kTestEngineRow);  // ID and title
   list.append_row({"1", std::string(title)});
   FilterSettings settings;
   settings.words = std::string(words);
@@ -142,18 +151,37 @@ TEST(ResultFilterDuplicates, KeyOnTheInfoHashWhateverItsSpelling) {
   EXPECT_EQ(duplicate_key("  "), "");
 }
 
-TEST(ResultFilterColumns, ComeFromTheEngineTable) {
-  for (const EngineInfo& engine : kEngineTable) {
-    SCOPED_TRACE(engine.number);
-    const FilterColumns columns = filter_columns(engine);
-    EXPECT_EQ(columns.title, 1);
-    EXPECT_EQ(columns.link, engine.link_column);
-    EXPECT_EQ(columns.size >= 0, engine.kind == EngineKind::torrent);
-    EXPECT_EQ(columns.state >= 0, engine.kind == EngineKind::cloud_disk);
+// Each engine's columns by their roles, and the engine that laid a list out
+// found by its column titles.
+TEST(ResultFilterColumns, ComeFromTheEnginesRoles) {
+  const struct {
+    const EngineRow& engine;
+    FilterColumns columns;
+  } cases[] = {
+      {kEngine1Row, {.title = 1, .size = 3, .link = 5, .state = -1}},
+      {kEngine2Row, {.title = 1, .size = 3, .link = 4, .state = -1}},
+      {kEngine3Row, {.title = 1, .size = 3, .link = 5, .state = -1}},
+      {kEngine4Row, {.title = 1, .size = 3, .link = 5, .state = -1}},
+      {kEngine5Row, {.title = 1, .size = -1, .link = 2, .state = 3}},
+      {kEngine6Row, {.title = 1, .size = -1, .link = 3, .state = 4}},
+      {kTestEngineRow, {.title = 1, .size = -1, .link = -1, .state = -1}},
+  };
+  ASSERT_EQ(std::size(cases), program_engines().rows().size());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.engine.caption);
+    const FilterColumns columns = filter_columns(c.engine);
+    EXPECT_EQ(columns.title, c.columns.title);
+    EXPECT_EQ(columns.size, c.columns.size);
+    EXPECT_EQ(columns.link, c.columns.link);
+    EXPECT_EQ(columns.state, c.columns.state);
+    // Torrent sites write sizes, cloud-disk sites a share state.
+    if (c.engine.offered) {
+      EXPECT_EQ(columns.size >= 0, c.engine.kind == EngineKind::torrent);
+      EXPECT_EQ(columns.state >= 0, c.engine.kind == EngineKind::cloud_disk);
+    }
 
-    MemoryResultsList list;  // laid out as the engine lays it out
-    for (int c = 0; c < engine.column_count(); ++c)
-      list.insert_column(c, gbk(engine.columns[static_cast<std::size_t>(c)].title), 10);
+    MemoryResultsList list;
+    lay_out(list, c.engine);
     const FilterColumns found = filter_columns_of(list);
     EXPECT_EQ(found.title, columns.title);
     EXPECT_EQ(found.size, columns.size);
@@ -162,13 +190,42 @@ TEST(ResultFilterColumns, ComeFromTheEngineTable) {
   }
 }
 
+// A list no engine of the list laid out has no columns to filter on, however
+// familiar its titles: nothing is guessed from a header.
+TEST(ResultFilterColumns, AListNoEngineLaidOutHasNone) {
+  const auto none = [](const FilterColumns& columns) {
+    return columns.title == -1 && columns.size == -1 && columns.link == -1 && columns.state == -1;
+  };
+  MemoryResultsList list;
+  EXPECT_TRUE(none(filter_columns_of(list)));
+  // Engine 1's titles with one more column, and with one fewer.
+  lay_out(list, kEngine1Row);
+  list.insert_column(6, gbk("状态"), 10);
+  EXPECT_TRUE(none(filter_columns_of(list)));
+  lay_out(list, kEngine1Row);
+  list.delete_column(5);
+  EXPECT_TRUE(none(filter_columns_of(list)));
+
+  // An engine of the test's own is found in its own list, not the program's.
+  EngineRow mine = kEngine5Row;
+  mine.services_key = "mine";
+  mine.columns[1].title = "名称";
+  lay_out(list, mine);
+  EXPECT_TRUE(none(filter_columns_of(list)));
+  const FilterColumns found = filter_columns_of(list, EngineList({&mine}));
+  EXPECT_EQ(found.title, 1);
+  EXPECT_EQ(found.link, 2);
+  EXPECT_EQ(found.state, 3);
+  // And a program engine's list is no one's to a list without that engine.
+  lay_out(list, kEngine1Row);
+  EXPECT_TRUE(none(filter_columns_of(list, EngineList({&mine}))));
+}
+
 // Torrent rows as engine 1 lays them out: ID, title, time, size, heat, link.
 class TorrentRows : public ::testing::Test {
  protected:
   void SetUp() override {
-    const EngineInfo& engine = *find_engine(1);
-    for (int c = 0; c < engine.column_count(); ++c)
-      list.insert_column(c, gbk(engine.columns[static_cast<std::size_t>(c)].title), 10);
+    lay_out(list, kEngine1Row);
     const auto magnet = [](char digit, std::string_view rest = {}) {
       return "magnet:?xt=urn:btih:" + std::string(40, digit) + std::string(rest);
     };
@@ -210,9 +267,7 @@ TEST_F(TorrentRows, UniqueKeepsTheFirstOfRowsThatPassTheRest) {
 
 TEST(ResultFilterRows, ValidOnlyAndSizesOnCloudDiskRows) {
   MemoryResultsList list;
-  const EngineInfo& engine = *find_engine(5);
-  for (int c = 0; c < engine.column_count(); ++c)
-    list.insert_column(c, gbk(engine.columns[static_cast<std::size_t>(c)].title), 10);
+  lay_out(list, kEngine5Row);
   list.append_row({"1", "a", "https://pan.example/s/1", gbk("有效")});
   list.append_row({"2", "b", "https://pan.example/s/2", gbk("无效")});
   list.append_row({"3", "c", "https://pan.example/s/1", gbk(" 有效 ")});

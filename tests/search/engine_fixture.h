@@ -1,6 +1,7 @@
 // A test suite that runs engines end to end against one site simulator
 // process: the engine runs synchronously on a SearchContext over an in-memory
-// list, and the run records the log text and the Search-button calls.
+// list, and the run records the log text (the closing line written after the
+// engine returns, as the search controller writes it) and how it ended.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +15,10 @@
 #include <vector>
 
 #include "search/engine_common.h"
+#include "search/engine_row.h"
+#include "search/engine_sites.h"
 #include "search/engines/engines.h"
+#include "search/outcome_printing.h"
 #include "search/results_list.h"
 #include "search/search_context.h"
 #include "search/service_addresses.h"
@@ -27,8 +31,8 @@ namespace trovix::testing {
 
 struct EngineRun {
   MemoryResultsList list;
-  std::string log;  // every text the engine appended, GBK
-  int enables = 0;  // enable_search_button calls
+  std::string log;  // every text the engine appended, then its closing line, GBK
+  SearchOutcome outcome;
   int keyword_reads = 0;
   // The requests the simulator received during the run ("METHOD TARGET"),
   // sorted: fetched ahead, they may arrive in any order.
@@ -51,13 +55,14 @@ class EngineTest : public ::testing::Test {
   }
   static void TearDownTestSuite() { sim_.reset(); }
 
-  // Runs engine `engine` on `keyword` (GBK).
-  static std::unique_ptr<EngineRun> run(int engine, const std::string& keyword,
+  // Runs `engine` on `keyword` (GBK).
+  static std::unique_ptr<EngineRun> run(const EngineRow& engine, const std::string& keyword,
                                         const LogHook& hook = {}) {
     auto result = std::make_unique<EngineRun>();
     take_requests(*sim_);
     std::stop_source pause;
     SearchContext context{
+        engine,
         [&] {
           ++result->keyword_reads;
           return keyword;
@@ -67,11 +72,11 @@ class EngineTest : public ::testing::Test {
           result->log += text;
           if (hook) hook(text, pause);
         },
-        [&] { ++result->enables; },
         pause.get_token(),
         addresses_,
     };
-    engine_entry(engine)(context);
+    result->outcome = engine.entry(context);
+    result->log += result->outcome.closing_line;
     result->requests = take_requests(*sim_);
     std::sort(result->requests.begin(), result->requests.end());
     return result;
@@ -85,13 +90,21 @@ class EngineTest : public ::testing::Test {
   }
 
   // The progress lines of passes first … last.
-  static std::string progress(int engine, int first, int last) {
+  static std::string progress(const EngineRow& engine, int first, int last) {
     std::string lines;
     for (int pass = first; pass <= last; ++pass) lines += page_progress_line(engine, pass);
     return lines;
   }
 
-  static const std::string& site(int engine) { return addresses_.engine_site(engine); }
+  // The engine's first address on the simulator.
+  static std::string site(const EngineRow& engine) {
+    return engine_sites(addresses_, engine).front();
+  }
+
+  // Points the engine at `sites`, the first one first.
+  static void use_sites(const EngineRow& engine, std::vector<std::string> sites) {
+    addresses_.sites[std::string(engine.services_key)] = std::move(sites);
+  }
 
   static std::unique_ptr<SiteSimulator> sim_;
   static ServiceAddresses addresses_;

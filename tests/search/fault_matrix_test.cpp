@@ -2,11 +2,10 @@
 // cuts its answers, sends 10 MiB, invalid GBK, a redirect loop, 404, 500, an
 // empty body or garbage headers. With a one-second time-out from the services
 // file, each search ends with one of its own endings, every request ends
-// within about one time-out, and the Search button comes back.
+// within about one time-out, and the Search button comes back once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,9 @@
 #include <vector>
 
 #include "search/engine_common.h"
+#include "search/engine_list.h"
+#include "search/engine_sites.h"
+#include "search/outcome_printing.h"
 #include "search/results_list.h"
 #include "search/search_controller.h"
 #include "search/search_log.h"
@@ -39,20 +41,22 @@ constexpr int kRequestsBeforePause = 3;
 const char* const kModes[] = {"stall", "reset", "big",   "badgbk", "loop",
                               "404",   "500",   "empty", "garbage"};
 
-// The site of `engine` inside the broken site of `mode`, written as the
-// engine expects its site (engines 1, 2 and 4 end with "/").
-std::string broken_site(const testing::SiteSimulator& sim, int engine, const std::string& mode) {
+// The site of engine `number` inside the broken site of `mode`, written as
+// the engine joins paths to its site (with a trailing "/" when its built-in
+// one has it).
+std::string broken_site(const testing::SiteSimulator& sim, int number, const std::string& mode) {
   const std::string base =
       mode == "garbage" ? "http://127.0.0.1:" + std::to_string(sim.raw_port()) : sim.http_base();
-  const bool slash = engine == 1 || engine == 2 || engine == 4;
-  return base + "/faulty/" + mode + "/e" + std::to_string(engine) + (slash ? "/" : "");
+  const bool slash = program_engines().by_number(number)->default_site.ends_with('/');
+  return base + "/faulty/" + mode + "/e" + std::to_string(number) + (slash ? "/" : "");
 }
 
-// The texts an engine may end a search with (its last log line).
-std::vector<std::string> endings(int engine) {
+// The texts engine `number` may end a search with (its last log line).
+std::vector<std::string> endings(int number) {
+  const EngineRow& engine = *program_engines().by_number(number);
   std::vector<std::string> lines = {pages_loaded_line(0), pages_loaded_line(1),
                                     pages_loaded_line(2), pages_loaded_line(3)};
-  switch (engine) {
+  switch (number) {
     case 1:
       lines.push_back(gbk("<<<软件和服务器失联啦，请重试！\r\n"));
       lines.push_back(gbk("<<<好像什么都没有找到，换一个搜索引擎试试吧~\r\n"));
@@ -81,6 +85,8 @@ std::string last_line(const std::string& log) {
   return end == std::string::npos ? log : log.substr(end + 2);
 }
 
+int offered_engines() { return static_cast<int>(program_engines().offered().size()); }
+
 class FaultMatrix : public ::testing::TestWithParam<std::tuple<int, const char*>> {
  protected:
   static void SetUpTestSuite() { sim_ = std::make_unique<testing::SiteSimulator>(); }
@@ -90,14 +96,16 @@ class FaultMatrix : public ::testing::TestWithParam<std::tuple<int, const char*>
 std::unique_ptr<testing::SiteSimulator> FaultMatrix::sim_;
 
 TEST_P(FaultMatrix, EndsWithinATimeOutPerRequestAndGivesTheButtonBack) {
-  const auto [engine, mode] = GetParam();
+  const auto [number, mode] = GetParam();
+  const EngineRow& engine = *program_engines().by_number(number);
   // The services file: the simulator's, one engine broken, a short time-out.
   std::ifstream in(sim_->services_file(), std::ios::binary);
   const std::string services((std::istreambuf_iterator<char>(in)), {});
   const fs::path file =
-      fs::temp_directory_path() / ("trovix-faults-" + std::to_string(engine) + "-" + mode + ".ini");
+      fs::temp_directory_path() / ("trovix-faults-" + std::to_string(number) + "-" + mode + ".ini");
   std::ofstream(file, std::ios::binary)
-      << services << "\n[sites]\nengine" << engine << " = " << broken_site(*sim_, engine, mode)
+      << services << "\n[sites]\n"
+      << engine.services_key << " = " << broken_site(*sim_, number, mode)
       << "\n[network]\ntimeout_seconds = " << kTimeoutSeconds << "\n";
   ServiceAddresses addresses = default_service_addresses();
   ASSERT_TRUE(load_service_addresses(file.string(), addresses).empty());
@@ -107,15 +115,18 @@ TEST_P(FaultMatrix, EndsWithinATimeOutPerRequestAndGivesTheButtonBack) {
   MemoryResultsList list;
   SearchLog log;
   SearchController controller(list, log, addresses);
-  std::atomic<int> enables{0};
   std::mutex seen_mutex;
+  std::vector<SearchOutcome> outcomes;
   std::vector<RequestRecord> requests;
   std::vector<std::string> slow;
   SearchCommandUi ui;
   ui.keyword_box_text = "t3";
-  ui.checked_engine = engine;
+  ui.engine = &engine;
   ui.hooks.keyword = [] { return std::string("t3"); };
-  ui.hooks.enable_search_button = [&] { ++enables; };
+  ui.hooks.ended = [&](const SearchOutcome& outcome) {
+    std::lock_guard lock(seen_mutex);
+    outcomes.push_back(outcome);
+  };
   ui.hooks.request_observer = [&](const RequestRecord& record) {
     std::lock_guard lock(seen_mutex);
     requests.push_back(record);
@@ -129,9 +140,14 @@ TEST_P(FaultMatrix, EndsWithinATimeOutPerRequestAndGivesTheButtonBack) {
   const auto elapsed = std::chrono::steady_clock::now() - started;
 
   EXPECT_TRUE(slow.empty()) << slow.front();
-  EXPECT_GE(enables, 1);
   EXPECT_FALSE(controller.running());
-  const std::vector<std::string> allowed = endings(engine);
+  // The button comes back once, after the engine's own closing line.
+  ASSERT_EQ(outcomes.size(), 1u);
+  const SearchOutcome& outcome = outcomes.front();
+  EXPECT_NE(outcome.ending, SearchEnding::failed) << outcome.reason;
+  EXPECT_NE(outcome.ending, SearchEnding::site_not_set);
+  EXPECT_TRUE(log.text().ends_with(outcome.closing_line));
+  const std::vector<std::string> allowed = endings(number);
   const std::string ending = last_line(log.text());
   EXPECT_NE(std::find(allowed.begin(), allowed.end(), ending), allowed.end())
       << "last line: " << gbk_to_utf8(ending);
@@ -143,7 +159,7 @@ TEST_P(FaultMatrix, EndsWithinATimeOutPerRequestAndGivesTheButtonBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEngineAndFault, FaultMatrix,
-                         ::testing::Combine(::testing::Range(1, kEngineCount + 1),
+                         ::testing::Combine(::testing::Range(1, offered_engines() + 1),
                                             ::testing::ValuesIn(kModes)),
                          [](const ::testing::TestParamInfo<std::tuple<int, const char*>>& info) {
                            return "engine" + std::to_string(std::get<0>(info.param)) + "_" +

@@ -1,6 +1,6 @@
 // Every engine with several requests in flight against the simulator: the
-// rows, the log and the Search-button calls are byte for byte those of the
-// one-at-a-time loop, the requests are the same set, and Pause and a
+// rows, the log and the ending are byte for byte those of the one-at-a-time
+// loop, the requests are the same set, and Pause and a
 // superseded search still end it at once.
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ class ParallelFetch : public EngineTest {
     std::vector<std::string> requests;
   };
 
-  static Outcome run_with(int parallel, int engine, const std::string& keyword,
+  static Outcome run_with(int parallel, const EngineRow& engine, const std::string& keyword,
                           const LogHook& hook = {}) {
     addresses_.parallel_requests = parallel;
     Outcome outcome;
@@ -48,8 +48,8 @@ class ParallelFetch : public EngineTest {
     return outcome;
   }
 
-  // Everything a user can see of a run: headers, every cell, the log, the
-  // Search-button calls.
+  // Everything a user can see of a run: headers, every cell, the log, how
+  // it ended.
   static std::string shown(const EngineRun& run) {
     std::string text;
     for (int column = 0; column < run.list.column_count(); ++column)
@@ -60,39 +60,48 @@ class ParallelFetch : public EngineTest {
         text += run.cell(row, column) + "\t";
       text += "\n";
     }
-    return text + "LOG\n" + run.log + "ENABLES " + std::to_string(run.enables);
+    return text + "LOG\n" + run.log + "ENDING " + ending_name(run.outcome.ending);
   }
 };
 
 struct Case {
-  int engine;
+  const EngineRow* engine;
   const char* keyword;
 };
+
+std::string name_of(const Case& c) { return std::string(c.engine->services_key) + " " + c.keyword; }
+
+const EngineRow* const e1 = &kEngine1Row;
+const EngineRow* const e2 = &kEngine2Row;
+const EngineRow* const e3 = &kEngine3Row;
+const EngineRow* const e4 = &kEngine4Row;
+const EngineRow* const e5 = &kEngine5Row;
+const EngineRow* const e6 = &kEngine6Row;
 
 // The counts and faults the engine tests use, with answers coming back out
 // of order (each answer waits 0 to 20 ms, fixed per address) in the parallel
 // run. Engine 4 may ask for up to three pages past its end page.
 TEST_F(ParallelFetch, RowsLogAndRequestsMatchTheOneAtATimeLoop) {
   const Case cases[] = {
-      {1, "t45"},         {1, "t19"},         {1, "t40"},         {1, "k0"},
-      {1, "nomarker"},    {1, "fixture45"},   {1, "t5000"},       {1, "cutpage2x99"},
-      {1, "overcount25"}, {1, "textcount25"}, {2, "t45"},         {2, "t19"},
-      {2, "t39"},         {2, "t40"},         {2, "t100"},        {2, "k0"},
-      {2, "fixture60"},   {2, "overcount25"}, {3, "t25"},         {3, "t40"},
-      {3, "k30"},         {3, "fixture44"},   {3, "nopanel9"},    {3, "textcount25"},
-      {4, "t23"},         {4, "t0"},          {4, "pnftitle25"},  {4, "fixture12"},
-      {4, "emptyend25"},  {5, "k3"},          {5, "k150"},        {5, "nolink3"},
-      {5, "deadhost3"},   {5, "nomarker"},    {6, "t25"},         {6, "t9"},
-      {6, "t40"},         {6, "t45"},         {6, "overcount25"}, {6, "nolink21"},
+      {e1, "t45"},         {e1, "t19"},         {e1, "t40"},         {e1, "k0"},
+      {e1, "nomarker"},    {e1, "fixture45"},   {e1, "t5000"},       {e1, "cutpage2x99"},
+      {e1, "overcount25"}, {e1, "textcount25"}, {e2, "t45"},         {e2, "t19"},
+      {e2, "t39"},         {e2, "t40"},         {e2, "t100"},        {e2, "k0"},
+      {e2, "fixture60"},   {e2, "overcount25"}, {e3, "t25"},         {e3, "t40"},
+      {e3, "k30"},         {e3, "fixture44"},   {e3, "nopanel9"},    {e3, "textcount25"},
+      {e4, "t23"},         {e4, "t0"},          {e4, "pnftitle25"},  {e4, "fixture12"},
+      {e4, "emptyend25"},  {e5, "k3"},          {e5, "k150"},        {e5, "nolink3"},
+      {e5, "deadhost3"},   {e5, "nomarker"},    {e6, "t25"},         {e6, "t9"},
+      {e6, "t40"},         {e6, "t45"},         {e6, "overcount25"}, {e6, "nolink21"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.engine) + " " + c.keyword);
+    SCOPED_TRACE(name_of(c));
     set_latency(0, false);
-    const Outcome one = run_with(1, c.engine, c.keyword);
+    const Outcome one = run_with(1, *c.engine, c.keyword);
     set_latency(10, true);
-    const Outcome four = run_with(4, c.engine, c.keyword);
+    const Outcome four = run_with(4, *c.engine, c.keyword);
     EXPECT_EQ(shown(*four.run), shown(*one.run));
-    if (c.engine != 4) {
+    if (c.engine != e4) {
       EXPECT_EQ(four.requests, one.requests);
       continue;
     }
@@ -112,14 +121,14 @@ TEST_F(ParallelFetch, RowsLogAndRequestsMatchTheOneAtATimeLoop) {
 // ones, every answer cut: the same rows and log as one at a time.
 TEST_F(ParallelFetch, FaultyPagesAmongSeveralInFlight) {
   const Case cases[] = {
-      {1, "slowpage3x99"}, {4, "slowpage3x50"}, {1, "hugepage2x99"}, {4, "hugepage2x50"},
-      {2, "cutpage2x99"},  {3, "cutpage2x50"},  {4, "reset25"},      {5, "reset"},
-      {6, "reset25"},      {5, "bigpage25"},
+      {e1, "slowpage3x99"}, {e4, "slowpage3x50"}, {e1, "hugepage2x99"}, {e4, "hugepage2x50"},
+      {e2, "cutpage2x99"},  {e3, "cutpage2x50"},  {e4, "reset25"},      {e5, "reset"},
+      {e6, "reset25"},      {e5, "bigpage25"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.engine) + " " + c.keyword);
-    const Outcome one = run_with(1, c.engine, c.keyword);
-    const Outcome four = run_with(4, c.engine, c.keyword);
+    SCOPED_TRACE(name_of(c));
+    const Outcome one = run_with(1, *c.engine, c.keyword);
+    const Outcome four = run_with(4, *c.engine, c.keyword);
     EXPECT_EQ(shown(*four.run), shown(*one.run));
   }
 }
@@ -129,18 +138,18 @@ TEST_F(ParallelFetch, FaultyPagesAmongSeveralInFlight) {
 // without waiting for the stalled page.
 TEST_F(ParallelFetch, PauseEndsAtTheNextPageWithoutWaitingForPagesAhead) {
   const struct {
-    int engine;
+    const EngineRow& engine;
     const char* keyword;
     std::string stop_line;  // after pages 1 and 2
     int rows;
   } cases[] = {
-      {1, "stallpage3x99", pages_loaded_line(2), 40},
-      {2, "stallpage3x99", pages_loaded_line(2), 40},
-      {3, "stallpage3x50", gbk("<<<本次加载完毕！\r\n"), 20},
-      {4, "stallpage3x50", pages_loaded_line(2), 20},
+      {kEngine1Row, "stallpage3x99", pages_loaded_line(2), 40},
+      {kEngine2Row, "stallpage3x99", pages_loaded_line(2), 40},
+      {kEngine3Row, "stallpage3x50", gbk("<<<本次加载完毕！\r\n"), 20},
+      {kEngine4Row, "stallpage3x50", pages_loaded_line(2), 20},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.engine);
+    SCOPED_TRACE(c.engine.services_key);
     addresses_.parallel_requests = 4;
     const auto start = std::chrono::steady_clock::now();
     const auto run = this->run(c.engine, c.keyword, pause_on(page_progress_line(c.engine, 2)));
@@ -148,22 +157,23 @@ TEST_F(ParallelFetch, PauseEndsAtTheNextPageWithoutWaitingForPagesAhead) {
     EXPECT_TRUE(run->log.ends_with(page_progress_line(c.engine, 2) + c.stop_line)) << run->log;
     EXPECT_EQ(run->rows(), c.rows);
     EXPECT_TRUE(bare_rows(*run).empty());
-    EXPECT_EQ(run->enables, 1);
+    EXPECT_EQ(run->outcome.ending, SearchEnding::paused);
     EXPECT_LT(took, std::chrono::seconds(6));
   }
 }
 
 TEST_F(ParallelFetch, PauseDuringACloudDiskPageFinishesItsShares) {
-  for (int engine : {5, 6}) {
-    SCOPED_TRACE(engine);
+  for (const EngineRow* engine : {e5, e6}) {
+    SCOPED_TRACE(engine->services_key);
     set_latency(5, true);
     addresses_.parallel_requests = 4;
-    const auto run = this->run(engine, "k45", pause_on(page_progress_line(engine, 2)));
-    EXPECT_TRUE(run->log.ends_with(page_progress_line(engine, 2) + pages_loaded_line(2)));
+    const auto run = this->run(*engine, "k45", pause_on(page_progress_line(*engine, 2)));
+    EXPECT_TRUE(run->log.ends_with(page_progress_line(*engine, 2) + pages_loaded_line(2)));
     ASSERT_EQ(run->rows(), 20);
     EXPECT_EQ(misnumbered_rows(*run), "");
-    for (int row = 0; row < 20; ++row) EXPECT_FALSE(run->cell(row, engine == 5 ? 3 : 4).empty());
-    EXPECT_EQ(run->enables, 1);
+    const int state = engine->column_of(ColumnRole::share_state);
+    for (int row = 0; row < 20; ++row) EXPECT_FALSE(run->cell(row, state).empty());
+    EXPECT_EQ(run->outcome.ending, SearchEnding::paused);
   }
 }
 
@@ -175,13 +185,15 @@ TEST_F(ParallelFetch, FetchingThreadsFollowTheSearchsCancelToken) {
   std::stop_source cancel;
   ScopedRequestScope abandon({.cancel = cancel.get_token()});
   const auto start = std::chrono::steady_clock::now();
-  const auto run = this->run(4, "stallpage3x50", [&](std::string_view text, std::stop_source&) {
-    if (text == page_progress_line(4, 2)) cancel.request_stop();
-  });
+  const auto run =
+      this->run(kEngine4Row, "stallpage3x50", [&](std::string_view text, std::stop_source&) {
+        if (text == page_progress_line(kEngine4Row, 2)) cancel.request_stop();
+      });
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
   // Page 3 comes back empty, which ends the search: the rows of pages 1 and 2
   // stay, and no row stands in for the lost hits.
-  EXPECT_TRUE(run->log.ends_with(page_progress_line(4, 2) + pages_loaded_line(3))) << run->log;
+  EXPECT_TRUE(run->log.ends_with(page_progress_line(kEngine4Row, 2) + pages_loaded_line(3)))
+      << run->log;
   EXPECT_EQ(run->rows(), 20);
   EXPECT_TRUE(bare_rows(*run).empty());
 }
@@ -189,7 +201,7 @@ TEST_F(ParallelFetch, FetchingThreadsFollowTheSearchsCancelToken) {
 // The search thread's request settings reach every fetching thread: the
 // observer (the command line's --verbose) sees every request the site got.
 TEST_F(ParallelFetch, FetchingThreadsFollowTheSearchsRequestSettings) {
-  for (const Case& c : {Case{1, "t45"}, Case{5, "k25"}}) {
+  for (const Case& c : {Case{e1, "t45"}, Case{e5, "k25"}}) {
     SCOPED_TRACE(c.keyword);
     std::mutex mutex;
     std::vector<std::string> seen;
@@ -201,7 +213,7 @@ TEST_F(ParallelFetch, FetchingThreadsFollowTheSearchsRequestSettings) {
     Outcome outcome;
     {
       ScopedRequestScope scope(std::move(settings));
-      outcome = run_with(4, c.engine, c.keyword);
+      outcome = run_with(4, *c.engine, c.keyword);
     }
     // take_requests makes requests of its own on this thread: only the
     // engine's are counted.

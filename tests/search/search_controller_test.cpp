@@ -1,6 +1,7 @@
 // The search command and the controller behind it, driven with the built-in
-// test engine (engine 0: five pages of twenty numbered rows, no network; the
-// digits of the keyword are a per-page delay in milliseconds).
+// test engine (five pages of twenty numbered rows, no network; the digits of
+// the keyword are a per-page delay in milliseconds) and with engines of the
+// test's own that end as they are told.
 #include "search/search_controller.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,17 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "search/engine_common.h"
+#include "search/engine_list.h"
+#include "search/engine_sites.h"
+#include "search/engines/engines.h"
+#include "search/outcome_printing.h"
+#include "search/search_context.h"
 #include "web/codec.h"
 
 namespace trovix {
@@ -41,25 +49,45 @@ void expect_rows_numbered_from_one(const ResultsList& list, int rows) {
   }
 }
 
+// What the `ended` hook of one search was told, in order.
+class Endings {
+ public:
+  std::function<void(const SearchOutcome&)> hook() {
+    return [this](const SearchOutcome& outcome) {
+      std::lock_guard lock(mutex_);
+      outcomes_.push_back(outcome);
+    };
+  }
+  std::vector<SearchOutcome> outcomes() const {
+    std::lock_guard lock(mutex_);
+    return outcomes_;
+  }
+  int count() const { return static_cast<int>(outcomes().size()); }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<SearchOutcome> outcomes_;
+};
+
 class SearchCommandTest : public ::testing::Test {
  protected:
-  // The hooks of one search: its own enable counter, so a late call of an
+  // The hooks of one search: its own record of endings, so a late call of an
   // older search is told apart from the current one's.
-  SearchCommandUi ui(const std::string& keyword, int engine = kTestEngineChoice) {
-    auto enabled = std::make_shared<std::atomic<int>>(0);
-    enables.push_back(enabled);
+  SearchCommandUi ui(const std::string& keyword, const EngineRow* engine = &kTestEngineRow) {
+    auto record = std::make_shared<Endings>();
+    endings.push_back(record);
     SearchCommandUi u;
     u.keyword_box_text = keyword;
-    u.checked_engine = engine;
+    u.engine = engine;
     u.disable_search_button = [this] { ++disables; };
     u.hooks.keyword = [keyword] { return keyword; };
-    u.hooks.enable_search_button = [enabled] { ++*enabled; };
+    u.hooks.ended = record->hook();
     return u;
   }
 
   MemoryResultsList list;
   SearchLog log;
-  std::vector<std::shared_ptr<std::atomic<int>>> enables;
+  std::vector<std::shared_ptr<Endings>> endings;
   std::atomic<int> disables{0};
   std::unique_ptr<SearchController> controller =
       std::make_unique<SearchController>(list, log, default_service_addresses());
@@ -94,7 +122,10 @@ TEST_F(SearchCommandTest, AnyOtherKeywordStartsTheChosenEngine) {
     ASSERT_EQ(search_command(*controller, list, log, ui(keyword)), SearchCommandResult::started);
     controller->wait();
     EXPECT_EQ(disables, 1);
-    EXPECT_EQ(*enables.back(), 1);  // the ending gives the button back
+    // The ending gives the button back once, its closing line already written.
+    ASSERT_EQ(endings.back()->count(), 1);
+    EXPECT_EQ(endings.back()->outcomes()[0].ending, SearchEnding::all_loaded);
+    EXPECT_EQ(endings.back()->outcomes()[0].closing_line, kAllLoaded);
     EXPECT_EQ(log.text(), full_run_log());
     EXPECT_EQ(list.header_text(0), "ID");
     EXPECT_EQ(list.header_text(1), gbk("标题（右击下载）"));
@@ -114,15 +145,21 @@ TEST_F(SearchCommandTest, ColumnsGoFromTheLastToTheFirstEvenWithoutAnEngine) {
     for (int c = 0; c < list.column_count(); ++c) titles += list.header_text(c);
     after_each.push_back(titles);
   });
-  EXPECT_EQ(search_command(*controller, list, log, ui("word", 0)), SearchCommandResult::no_engine);
+  EXPECT_EQ(search_command(*controller, list, log, ui("word", nullptr)),
+            SearchCommandResult::no_engine);
   EXPECT_EQ(after_each, (std::vector<std::string>{"ABC", "AB", "A", ""}));
   EXPECT_EQ(disables, 1);
   EXPECT_EQ(log.text(), kConnecting);
   EXPECT_FALSE(controller->running());
 
-  EXPECT_EQ(search_command(*controller, list, log, ui("word", 7)), SearchCommandResult::no_engine);
-  EXPECT_FALSE(controller->start(7, {}));
-  EXPECT_FALSE(controller->start(-1, {}));
+  // A row without an entry cannot run either.
+  EngineRow no_entry = kTestEngineRow;
+  no_entry.entry = nullptr;
+  EXPECT_EQ(search_command(*controller, list, log, ui("word", &no_entry)),
+            SearchCommandResult::no_engine);
+  EXPECT_FALSE(controller->start(no_entry, {}));
+  EXPECT_FALSE(controller->running());
+  for (const auto& record : endings) EXPECT_EQ(record->count(), 0);
 }
 
 TEST_F(SearchCommandTest, PauseWithoutASearchLeavesTheNextSearchAlone) {
@@ -147,7 +184,8 @@ TEST_F(SearchCommandTest, PauseMidSearchKeepsTheRowsAndWritesTheStopLine) {
   EXPECT_EQ(log.text(),
             kConnecting + progress_line(1) + page2 + gbk("<<<本次加载完毕，共加载2页内容\r\n"));
   expect_rows_numbered_from_one(list, 40);
-  EXPECT_EQ(*enables.back(), 1);
+  ASSERT_EQ(endings.back()->count(), 1);
+  EXPECT_EQ(endings.back()->outcomes()[0].ending, SearchEnding::paused);
   EXPECT_FALSE(controller->running());
 }
 
@@ -173,8 +211,8 @@ TEST_F(SearchCommandTest, ANewSearchSupersedesTheRunningOne) {
   EXPECT_EQ(log.text(), second_log);
   EXPECT_EQ(second_rows, 100);
   expect_rows_numbered_from_one(list, 100);
-  EXPECT_EQ(*enables[0], 0);
-  EXPECT_EQ(*enables[1], 1);
+  EXPECT_EQ(endings[0]->count(), 0);
+  EXPECT_EQ(endings[1]->count(), 1);
 }
 
 // A list that holds the first column a worker thread inserts until the
@@ -259,7 +297,7 @@ TEST(SearchCommandRace, ColumnsOfASupersededSearchNeverStayBehind) {
   SearchController controller(list, log, default_service_addresses());
   SearchCommandUi ui;
   ui.keyword_box_text = "slow 1000";
-  ui.checked_engine = kTestEngineChoice;
+  ui.engine = program_engines().by_number(0);
   ui.hooks.keyword = [] { return std::string("slow 1000"); };
   ASSERT_EQ(search_command(controller, list, log, ui), SearchCommandResult::started);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -295,7 +333,120 @@ TEST_F(SearchCommandTest, SupersedeSilencesTheSearchAtOnce) {
   controller.reset();
   EXPECT_EQ(log.text(), log_then);
   EXPECT_EQ(list.row_count(), rows_then);
-  EXPECT_EQ(*enables[0], 0);
+  EXPECT_EQ(endings[0]->count(), 0);
+}
+
+// Engines of the test's own: one line of work, then the ending they are
+// told, with a closing line that names it.
+template <SearchEnding kEnding>
+SearchOutcome ends_as_told(SearchContext& context) {
+  context.append_log("working\r\n");
+  return ended(kEnding, std::string("closing: ") + ending_name(kEnding) + "\r\n");
+}
+
+SearchOutcome ends_without_a_line(SearchContext& context) {
+  context.append_log("working\r\n");
+  return ended(SearchEnding::all_loaded);
+}
+
+SearchOutcome throws_midway(SearchContext& context) {
+  context.append_log("working\r\n");
+  throw std::runtime_error("no memory left");
+}
+
+struct Finished {
+  std::vector<SearchOutcome> outcomes;  // what `ended` was told
+  std::string log_when_ended;           // the log as `ended` found it
+  std::string log;                      // the log once the controller is gone
+};
+
+// Runs `engine` to its end through a controller over `addresses`.
+Finished run_to_end(const EngineRow& engine, ServiceAddresses addresses) {
+  MemoryResultsList list;
+  SearchLog log;
+  Finished finished;
+  std::mutex mutex;
+  {
+    SearchController controller(list, log, std::move(addresses));
+    SearchHooks hooks;
+    hooks.ended = [&](const SearchOutcome& outcome) {
+      std::lock_guard lock(mutex);
+      finished.outcomes.push_back(outcome);
+      finished.log_when_ended = log.text();
+    };
+    EXPECT_TRUE(controller.start(engine, hooks));
+    controller.wait();
+  }
+  finished.log = log.text();
+  return finished;
+}
+
+// The controller writes the engine's closing line after everything the
+// engine wrote, then gives the button back once with the outcome.
+TEST(SearchEndings, EachEndingIsItsClosingLineThenOneEndedCall) {
+  const struct {
+    SearchEnding ending;
+    EngineEntry entry;
+  } cases[] = {
+      {SearchEnding::all_loaded, ends_as_told<SearchEnding::all_loaded>},
+      {SearchEnding::nothing_found, ends_as_told<SearchEnding::nothing_found>},
+      {SearchEnding::site_lost, ends_as_told<SearchEnding::site_lost>},
+      {SearchEnding::paused, ends_as_told<SearchEnding::paused>},
+      {SearchEnding::site_not_set, ends_as_told<SearchEnding::site_not_set>},
+      {SearchEnding::failed, ends_as_told<SearchEnding::failed>},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ending_name(c.ending));
+    EngineRow engine = kTestEngineRow;
+    engine.entry = c.entry;
+    const Finished finished = run_to_end(engine, default_service_addresses());
+    const std::string closing = std::string("closing: ") + ending_name(c.ending) + "\r\n";
+    ASSERT_EQ(finished.outcomes.size(), 1u);
+    EXPECT_EQ(finished.outcomes[0].ending, c.ending);
+    EXPECT_EQ(finished.outcomes[0].closing_line, closing);
+    EXPECT_EQ(finished.log_when_ended, "working\r\n" + closing);
+    EXPECT_EQ(finished.log, finished.log_when_ended);
+  }
+}
+
+TEST(SearchEndings, WithoutAClosingLineNothingIsWrittenAndAThrowFails) {
+  EngineRow engine = kTestEngineRow;
+  engine.entry = ends_without_a_line;
+  Finished finished = run_to_end(engine, default_service_addresses());
+  ASSERT_EQ(finished.outcomes.size(), 1u);
+  EXPECT_EQ(finished.outcomes[0].ending, SearchEnding::all_loaded);
+  EXPECT_EQ(finished.log, "working\r\n");
+
+  // An engine that throws still gives the button back, with the reason.
+  engine.entry = throws_midway;
+  finished = run_to_end(engine, default_service_addresses());
+  ASSERT_EQ(finished.outcomes.size(), 1u);
+  EXPECT_EQ(finished.outcomes[0].ending, SearchEnding::failed);
+  EXPECT_EQ(finished.outcomes[0].reason, "no memory left");
+  EXPECT_EQ(finished.outcomes[0].closing_line, "");
+  EXPECT_EQ(finished.log, "working\r\n");
+}
+
+// An offered engine whose every address is its built-in placeholder cannot
+// have searched a real site: whatever it says, it ends site_not_set (its own
+// closing line still written). One real address among its list is enough.
+TEST(SearchEndings, AnEngineOnItsPlaceholderSiteEndsSiteNotSet) {
+  EngineRow engine = kEngine1Row;
+  engine.services_key = "mine";
+  engine.default_site = "http://mine.invalid/";
+  engine.entry = ends_as_told<SearchEnding::nothing_found>;
+  const EngineList engines({&engine});
+  ServiceAddresses addresses = default_service_addresses(engines);
+
+  Finished finished = run_to_end(engine, addresses);
+  ASSERT_EQ(finished.outcomes.size(), 1u);
+  EXPECT_EQ(finished.outcomes[0].ending, SearchEnding::site_not_set);
+  EXPECT_EQ(finished.log, "working\r\nclosing: nothing_found\r\n");
+
+  addresses.sites["mine"].push_back("http://mirror.example/");
+  finished = run_to_end(engine, addresses);
+  ASSERT_EQ(finished.outcomes.size(), 1u);
+  EXPECT_EQ(finished.outcomes[0].ending, SearchEnding::nothing_found);
 }
 
 }  // namespace

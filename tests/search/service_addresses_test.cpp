@@ -9,11 +9,22 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "search/engine_list.h"
+#include "search/engine_sites.h"
+#include "search/engines/engines.h"
 
 namespace trovix {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The first address of the site `key`, empty when the services know no such site.
+std::string first_site(const ServiceAddresses& a, std::string_view key) {
+  const std::vector<std::string> sites = a.site_addresses(key);
+  return sites.empty() ? std::string() : sites.front();
+}
 
 class TempDir {
  public:
@@ -38,13 +49,21 @@ class TempDir {
 
 TEST(ServiceAddresses, DefaultsKeepTheFixedPathsOnReservedHosts) {
   const ServiceAddresses a = default_service_addresses();
-  for (int n = 1; n <= 6; ++n) {
-    SCOPED_TRACE(n);
-    EXPECT_NE(a.engine_site(n).find(".invalid"), std::string::npos);
-    // Each engine appends its paths to the site address as it stands.
-    EXPECT_EQ(a.engine_site(n).ends_with('/'), n == 1 || n == 2 || n == 4);
+  // Each engine appends its paths to the site address as it stands.
+  const struct {
+    const char* key;
+    bool slash;
+  } sites[] = {{"engine1", true}, {"engine2", true},  {"engine3", false},
+               {"engine4", true}, {"engine5", false}, {"engine6", false}};
+  EXPECT_EQ(a.sites.size(), std::size(sites));
+  for (const auto& site : sites) {
+    SCOPED_TRACE(site.key);
+    ASSERT_EQ(a.site_addresses(site.key).size(), 1u);
+    EXPECT_NE(first_site(a, site.key).find(".invalid"), std::string::npos);
+    EXPECT_EQ(first_site(a, site.key).ends_with('/'), site.slash);
   }
-  EXPECT_TRUE(a.engine_site(6).starts_with("https://"));
+  EXPECT_TRUE(first_site(a, "engine6").starts_with("https://"));
+  EXPECT_TRUE(a.site_addresses("engine7").empty());
   EXPECT_TRUE(a.info_page.ends_with(".invalid/qnvt/qnvt.html"));
   EXPECT_TRUE(a.counter.ends_with("/count1/count.asp"));
   EXPECT_TRUE(a.thunder_installer.ends_with("/thunder7/Thunder_dl_7.9.44.5056.exe"));
@@ -88,9 +107,9 @@ TEST(ServiceAddresses, FileOverridesWhatItSetsAndNothingElse) {
   ServiceAddresses a = defaults;
   EXPECT_TRUE(load_service_addresses(file, a).empty());
   const std::string home = std::getenv("HOME");
-  EXPECT_EQ(a.engine_site(1), "http://127.0.0.1:9/e1/");
-  EXPECT_EQ(a.engine_site(6), "https://127.0.0.1:10/e6");
-  EXPECT_EQ(a.engine_site(2), defaults.engine_site(2));
+  EXPECT_EQ(first_site(a, "engine1"), "http://127.0.0.1:9/e1/");
+  EXPECT_EQ(first_site(a, "engine6"), "https://127.0.0.1:10/e6");
+  EXPECT_EQ(a.site_addresses("engine2"), defaults.site_addresses("engine2"));
   EXPECT_EQ(a.info_page, "http://127.0.0.1:9/qnvt/qnvt.html");
   EXPECT_EQ(a.form_token, "");  // an empty value is a value
   EXPECT_EQ(a.counter, defaults.counter);
@@ -128,7 +147,8 @@ TEST(ServiceAddresses, ProblemsNameFileAndLineAndTheGoodKeysStillApply) {
   EXPECT_NE(problems[1].message.find("engine7"), std::string::npos);
   EXPECT_NE(problems[3].message.find("weather"), std::string::npos);
 
-  EXPECT_EQ(a.engine_site(1), "http://one/");
+  EXPECT_EQ(first_site(a, "engine1"), "http://one/");
+  EXPECT_TRUE(a.site_addresses("engine7").empty());  // an unknown key adds no site
   EXPECT_EQ(a.website, "http://site/");
   EXPECT_EQ(a.counter, defaults.counter);
   EXPECT_EQ(a.info_page, defaults.info_page);
@@ -150,10 +170,10 @@ TEST(ServiceAddresses, CommentsAfterABlankEndTheValueAndSignsInsideAValueStay) {
   TempDir dir;
   ServiceAddresses a = default_service_addresses();
   EXPECT_TRUE(load_service_addresses(dir.write("services.ini", text), a).empty());
-  EXPECT_EQ(a.engine_site(1), "http://127.0.0.1:8080/e1/");
-  EXPECT_EQ(a.engine_site(3), "http://127.0.0.1:8080/e3");
-  EXPECT_EQ(a.engine_site(4), "http://127.0.0.1:8080/e4/#top");
-  EXPECT_EQ(a.engine_site(5), "http://127.0.0.1:8080/e5?a=1;b=2");
+  EXPECT_EQ(first_site(a, "engine1"), "http://127.0.0.1:8080/e1/");
+  EXPECT_EQ(first_site(a, "engine3"), "http://127.0.0.1:8080/e3");
+  EXPECT_EQ(first_site(a, "engine4"), "http://127.0.0.1:8080/e4/#top");
+  EXPECT_EQ(first_site(a, "engine5"), "http://127.0.0.1:8080/e5?a=1;b=2");
   EXPECT_EQ(a.form_token, "");  // a value that is only a comment is empty
   EXPECT_EQ(a.info_page, "");
   EXPECT_EQ(a.timeout_seconds, 2);
@@ -199,17 +219,48 @@ TEST(ServiceAddresses, ParallelRequestsIsAWholeNumberFromOneToSixteen) {
   }
 }
 
-// The [sites] keys are the engine table's.
-TEST(ServiceAddresses, SiteKeysComeFromTheEngineTable) {
+// The [sites] keys are those of the engines the defaults were made for: the
+// program's, or a list of the test's own, whose keys alone the file may set.
+TEST(ServiceAddresses, SiteKeysComeFromTheEngines) {
   TempDir dir;
   std::string text = "[sites]\n";
-  for (const EngineInfo& engine : kEngineTable)
-    text +=
-        std::string(engine.services_key) + "=http://site" + std::to_string(engine.number) + "/\n";
+  for (const EngineRow* engine : program_engines().offered())
+    text += std::string(engine->services_key) + "=http://" + std::string(engine->services_key) +
+            ".test/\n";
+  const std::string file = dir.write("s.ini", text);
   ServiceAddresses a = default_service_addresses();
-  EXPECT_TRUE(load_service_addresses(dir.write("s.ini", text), a).empty());
-  for (const EngineInfo& engine : kEngineTable)
-    EXPECT_EQ(a.engine_site(engine.number), "http://site" + std::to_string(engine.number) + "/");
+  EXPECT_TRUE(load_service_addresses(file, a).empty());
+  for (const EngineRow* engine : program_engines().offered())
+    EXPECT_EQ(engine_sites(a, *engine),
+              std::vector<std::string>{"http://" + std::string(engine->services_key) + ".test/"});
+  // The test engine names no site.
+  EXPECT_EQ(a.sites.size(), program_engines().offered().size());
+
+  EngineRow mine = kEngine3Row;
+  mine.services_key = "mine";
+  mine.default_site = "http://mine.invalid";
+  const EngineList engines({&mine});
+  ServiceAddresses own = default_service_addresses(engines);
+  EXPECT_EQ(own.sites.size(), 1u);
+  EXPECT_EQ(engine_sites(own, mine), std::vector<std::string>{"http://mine.invalid"});
+  EXPECT_TRUE(engine_unconfigured(own, mine));
+  // Services that do not know the key leave the engine its built-in site.
+  EXPECT_EQ(engine_sites(default_service_addresses(), mine),
+            std::vector<std::string>{"http://mine.invalid"});
+  const auto problems = load_service_addresses(
+      dir.write("own.ini", "[sites]\nmine = http://a/ http://b/\nengine1 = http://c/\n"), own);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].line, 3);
+  EXPECT_NE(problems[0].message.find("engine1"), std::string::npos);
+  EXPECT_EQ(engine_sites(own, mine), (std::vector<std::string>{"http://a/", "http://b/"}));
+  EXPECT_FALSE(engine_unconfigured(own, mine));
+  EXPECT_TRUE(own.site_addresses("engine1").empty());
+
+  // The sites layer's own form takes the keys as given.
+  const ServiceAddresses explicit_keys =
+      default_service_addresses(std::vector<SiteDefault>{{"x", "http://x.invalid/"}});
+  EXPECT_EQ(explicit_keys.site_addresses("x"), std::vector<std::string>{"http://x.invalid/"});
+  EXPECT_EQ(explicit_keys.sites.size(), 1u);
 }
 
 TEST(ServiceAddresses, UnreadableFileIsOneProblemAndChangesNothing) {

@@ -12,14 +12,24 @@
 #include <sstream>
 #include <string>
 
+#include "search/engine_list.h"
+#include "search/engine_sites.h"
+#include "search/engines/engines.h"
 #include "search/service_addresses.h"
 #include "search/services_file.h"
 #include "search/sites_draft.h"
+#include "web/codec.h"
 
 namespace trovix {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The first address of the site `key`, empty when the services know no such site.
+std::string first_site(const ServiceAddresses& a, std::string_view key) {
+  const std::vector<std::string> sites = a.site_addresses(key);
+  return sites.empty() ? std::string() : sites.front();
+}
 
 class TempFolder {
  public:
@@ -83,11 +93,11 @@ TEST(ServicesEdit, RefusesWhatIsNoSiteAddress) {
 
 TEST(ServicesEdit, WritesAddressesAsEachEngineJoinsThem) {
   // Engines 1, 2 and 4 join paths after a "/", the others put it in the path.
-  EXPECT_EQ(site_as_engine_joins(1, "http://h:1/e1"), "http://h:1/e1/");
-  EXPECT_EQ(site_as_engine_joins(1, "http://h:1/e1/"), "http://h:1/e1/");
-  EXPECT_EQ(site_as_engine_joins(3, "http://h:1/e3/"), "http://h:1/e3");
-  EXPECT_EQ(site_as_engine_joins(3, "http://h//"), "http://h");
-  EXPECT_EQ(site_as_engine_joins(0, "http://h/info/"), "http://h/info/");
+  EXPECT_EQ(site_as_joined("http://engine1.invalid/", "http://h:1/e1"), "http://h:1/e1/");
+  EXPECT_EQ(site_as_joined("http://engine1.invalid/", "http://h:1/e1/"), "http://h:1/e1/");
+  EXPECT_EQ(site_as_joined("http://engine3.invalid", "http://h:1/e3/"), "http://h:1/e3");
+  EXPECT_EQ(site_as_joined("http://engine3.invalid", "http://h//"), "http://h");
+  EXPECT_EQ(site_as_joined("", "http://h/info/"), "http://h/info/");
 }
 
 TEST(ServicesEdit, RewriteKeepsEverythingItIsNotAskedToChange) {
@@ -129,9 +139,10 @@ TEST(ServicesEdit, RewriteKeepsEverythingItIsNotAskedToChange) {
     // What the program reads from the new text is what was asked for.
     ServiceAddresses read = default_service_addresses();
     parse_service_addresses(after, "f", read);
-    EXPECT_EQ(read.engine_sites(1),
+    EXPECT_EQ(read.site_addresses("engine1"),
               (std::vector<std::string>{"http://new/e1/", "http://mirror/e1/"}));
-    EXPECT_EQ(read.engine_site(3), default_service_addresses().engine_site(3));
+    EXPECT_EQ(read.site_addresses("engine3"),
+              default_service_addresses().site_addresses("engine3"));
     EXPECT_EQ(read.info_page, "http://new/info");
   }
 }
@@ -204,10 +215,10 @@ TEST(ServicesEdit, EditingReadsTheFileInUseOverWhatLiesBeneathIt) {
 
   const ServicesForEditing editing = load_services_for_editing(named);
   EXPECT_EQ(editing.file.path, named);
-  EXPECT_EQ(editing.beneath.engine_site(2), "http://user/e2/");
-  EXPECT_EQ(editing.loaded.addresses.engine_site(1), "http://user/e1/");
-  EXPECT_EQ(editing.loaded.addresses.engine_site(2), "http://named/e2/");
-  EXPECT_EQ(editing.loaded.addresses.engine_site(4), "http://named/e4/");
+  EXPECT_EQ(first_site(editing.beneath, "engine2"), "http://user/e2/");
+  EXPECT_EQ(first_site(editing.loaded.addresses, "engine1"), "http://user/e1/");
+  EXPECT_EQ(first_site(editing.loaded.addresses, "engine2"), "http://named/e2/");
+  EXPECT_EQ(first_site(editing.loaded.addresses, "engine4"), "http://named/e4/");
   // Each bad line is reported with its number; the lines after it still apply.
   ASSERT_EQ(editing.loaded.problems.size(), 2u);
   EXPECT_EQ(describe(editing.loaded.problems[0]), named + ":3: line without \"=\"");
@@ -216,16 +227,24 @@ TEST(ServicesEdit, EditingReadsTheFileInUseOverWhatLiesBeneathIt) {
   // Without --services the per-user file is the one edited, over the defaults.
   const ServicesForEditing user = load_services_for_editing(std::nullopt);
   EXPECT_EQ(user.file.path, user_services_path());
-  EXPECT_EQ(user.beneath.engine_site(1), default_service_addresses().engine_site(1));
+  EXPECT_EQ(user.beneath.site_addresses("engine1"),
+            default_service_addresses().site_addresses("engine1"));
   unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(SitesDraft, EditsAreCheckedAndOnlyChangedListsAreWritten) {
   ServiceAddresses beneath = default_service_addresses();
   ServiceAddresses in_effect = beneath;
-  in_effect.engine[1] = "http://two/";
-  SitesDraft draft(in_effect, beneath);
-  ASSERT_EQ(draft.size(), engine_table().size() + 1);  // the information page last
+  in_effect.sites["engine2"] = {"http://two/"};
+  SitesDraft draft(program_engines(), in_effect, beneath);
+  // One list per offered engine, then the information page's.
+  ASSERT_EQ(draft.size(), program_engines().offered().size() + 1);
+  for (std::size_t i = 0; i + 1 < draft.size(); ++i) {
+    EXPECT_EQ(draft.list(i).kind, SiteListKind::engine);
+    EXPECT_EQ(draft.list(i).key, program_engines().offered()[i]->services_key);
+  }
+  EXPECT_EQ(draft.list(draft.size() - 1).kind, SiteListKind::info_page);
+  EXPECT_EQ(draft.list(1).saved, std::vector<std::string>{"http://two/"});
   EXPECT_FALSE(draft.changed());
 
   EXPECT_FALSE(draft.add(0, "  http://a.example/e1  "));
@@ -251,15 +270,15 @@ TEST(SitesDraft, EditsAreCheckedAndOnlyChangedListsAreWritten) {
   EXPECT_FALSE(changes[1].value);
 
   const ServiceAddresses applied = draft.applied_to(in_effect);
-  EXPECT_EQ(applied.engine_sites(1), std::vector<std::string>{"http://a.example/e1/"});
-  EXPECT_EQ(applied.engine_site(2), beneath.engine_site(2));
+  EXPECT_EQ(applied.site_addresses("engine1"), std::vector<std::string>{"http://a.example/e1/"});
+  EXPECT_EQ(applied.site_addresses("engine2"), beneath.site_addresses("engine2"));
   draft.mark_saved();
   EXPECT_FALSE(draft.changed());
 }
 
 TEST(SitesDraft, ListsAreBounded) {
   const ServiceAddresses defaults = default_service_addresses();
-  SitesDraft draft(defaults, defaults);
+  SitesDraft draft(program_engines(), defaults, defaults);
   for (int i = 1; i < kMaxSitesPerList; ++i)
     ASSERT_FALSE(draft.add(4, "http://m" + std::to_string(i) + ".example"));
   const std::optional<std::string> refused = draft.add(4, "http://one-too-many.example");
@@ -270,6 +289,41 @@ TEST(SitesDraft, ListsAreBounded) {
   EXPECT_TRUE(draft.add(info, "http://second.example/"));
   EXPECT_FALSE(draft.edit(info, 0, "http://127.0.0.1:1/qnvt/qnvt.html"));
   EXPECT_EQ(draft.changes().back().value, "http://127.0.0.1:1/qnvt/qnvt.html");
+}
+
+// The draft holds a list for each engine it is given: its key, caption and
+// way of joining paths, its addresses, and the file's key for it.
+TEST(SitesDraft, ListsFollowTheEnginesGiven) {
+  EngineRow mine = kEngine3Row;
+  mine.caption = "我的引擎";
+  mine.services_key = "mine";
+  mine.default_site = "http://mine.invalid/";
+  const EngineList engines({&mine, &kTestEngineRow});
+  const ServiceAddresses defaults = default_service_addresses(engines);
+  SitesDraft draft(engines, defaults, defaults);
+  ASSERT_EQ(draft.size(), 2u);  // the test engine has no site
+  const SiteListDraft& list = draft.list(0);
+  EXPECT_EQ(list.kind, SiteListKind::engine);
+  EXPECT_EQ(list.key, "mine");
+  EXPECT_EQ(list.caption, "我的引擎");
+  EXPECT_EQ(list.joins_like, "http://mine.invalid/");
+  EXPECT_EQ(list.defaults, std::vector<std::string>{"http://mine.invalid/"});
+  EXPECT_EQ(draft.list(1).kind, SiteListKind::info_page);
+
+  // Added addresses are written as this engine joins paths: with a "/".
+  EXPECT_FALSE(draft.add(0, "http://a.example/m"));
+  EXPECT_EQ(draft.list(0).addresses.back(), "http://a.example/m/");
+  const std::vector<KeyChange> changes = draft.changes();
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].section, "sites");
+  EXPECT_EQ(changes[0].key, "mine");
+  EXPECT_EQ(changes[0].value, "http://mine.invalid/ http://a.example/m/");
+  EXPECT_EQ(engine_sites(draft.applied_to(defaults), mine),
+            (std::vector<std::string>{"http://mine.invalid/", "http://a.example/m/"}));
+  EXPECT_EQ(unconfigured_site_line(mine),
+            gbk("<<<我的引擎的站点还没有设置，请到“站点设置”页添加它的站点地址！\r\n"));
+  EXPECT_FALSE(no_sites_line(engines, defaults).empty());
+  EXPECT_TRUE(no_sites_line(engines, draft.applied_to(defaults)).empty());
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include "search/engine_sites.h"
+#include "search/engines/engines.h"
+
 namespace trovix {
 namespace {
 
@@ -38,7 +41,7 @@ TEST_F(ServicesFile, NamedFileOverridesTheUserFileWhichOverridesTheDefaults) {
   const ServiceAddresses defaults = default_service_addresses();
   const LoadedServices bare = load_services(std::nullopt);
   EXPECT_TRUE(bare.problems.empty());
-  EXPECT_EQ(bare.addresses.engine, defaults.engine);
+  EXPECT_EQ(bare.addresses.sites, defaults.sites);
 
   const std::string user = write("trovix/services.ini",
                                  "[sites]\nengine1 = http://user.test/e1/\n"
@@ -47,9 +50,11 @@ TEST_F(ServicesFile, NamedFileOverridesTheUserFileWhichOverridesTheDefaults) {
                                   "[sites]\nengine2 = http://named.test/e2/\n"
                                   "[network]\ntimeout_seconds = x\n");
   const LoadedServices both = load_services(named);
-  EXPECT_EQ(both.addresses.engine_site(1), "http://user.test/e1/");
-  EXPECT_EQ(both.addresses.engine_site(2), "http://named.test/e2/");
-  EXPECT_EQ(both.addresses.engine_site(3), defaults.engine_site(3));
+  EXPECT_EQ(both.addresses.site_addresses("engine1"),
+            std::vector<std::string>{"http://user.test/e1/"});
+  EXPECT_EQ(both.addresses.site_addresses("engine2"),
+            std::vector<std::string>{"http://named.test/e2/"});
+  EXPECT_EQ(both.addresses.site_addresses("engine3"), defaults.site_addresses("engine3"));
   ASSERT_EQ(both.problems.size(), 2u);
   EXPECT_EQ(both.problems[0].file, user);
   EXPECT_EQ(both.problems[0].line, 4);
@@ -63,7 +68,24 @@ TEST_F(ServicesFile, AMissingNamedFileIsOneWholeFileProblem) {
   ASSERT_EQ(loaded.problems.size(), 1u);
   EXPECT_EQ(loaded.problems[0].file, missing);
   EXPECT_EQ(loaded.problems[0].line, 0);
-  EXPECT_EQ(loaded.addresses.engine, default_service_addresses().engine);
+  EXPECT_EQ(loaded.addresses.sites, default_service_addresses().sites);
+}
+
+// The engines given name the sites the files may set.
+TEST_F(ServicesFile, TheEnginesGivenNameTheSites) {
+  write("trovix/services.ini", "[sites]\nmine = http://user.test/mine/\nengine1 = http://x/\n");
+  EngineRow mine = kEngine1Row;
+  mine.services_key = "mine";
+  mine.default_site = "http://mine.invalid/";
+  const LoadedServices own = load_services(std::nullopt, EngineList({&mine}));
+  EXPECT_EQ(engine_sites(own.addresses, mine), std::vector<std::string>{"http://user.test/mine/"});
+  ASSERT_EQ(own.problems.size(), 1u);
+  EXPECT_EQ(own.problems[0].line, 3);
+
+  const LoadedServices program = load_services(std::nullopt);
+  EXPECT_EQ(program.addresses.site_addresses("engine1"), std::vector<std::string>{"http://x/"});
+  ASSERT_EQ(program.problems.size(), 1u);
+  EXPECT_EQ(program.problems[0].line, 2);
 }
 
 }  // namespace

@@ -23,18 +23,17 @@ class SiteFailover : public EngineTest {
     forget_working_sites();
   }
 
-  // Engine `engine`'s list: `first` in front of the simulator's own site.
-  static void use_list(int engine, const std::vector<std::string>& sites) {
-    addresses_.engine[static_cast<std::size_t>(engine - 1)] = sites.front();
-    addresses_.engine_mirrors[static_cast<std::size_t>(engine - 1)].assign(sites.begin() + 1,
-                                                                           sites.end());
+  // A dead address in the shape of the engine's site on the simulator: the
+  // same path (with or without the trailing "/" the engine joins paths
+  // after) on `base`.
+  std::string shaped(const EngineRow& engine, const std::string& base) const {
+    const std::string real = real_site(engine);
+    return base + real.substr(real.find('/', real.find("//") + 2));
   }
 
-  // A dead address in the simulator's shape for the engine (with or without
-  // the trailing "/" the engine joins paths after).
-  static std::string shaped(int engine, const std::string& base) {
-    return base + "/e" + std::to_string(engine) +
-           ((engine == 1 || engine == 2 || engine == 4) ? "/" : "");
+  // The engine's own site on the simulator.
+  std::string real_site(const EngineRow& engine) const {
+    return engine_sites(saved_, engine).front();
   }
 
   static std::vector<std::string> take_requests() { return testing::take_requests(*sim_); }
@@ -56,46 +55,47 @@ TEST_F(SiteFailover, ABrokenFirstAddressGivesTheSecondOnesSearch) {
   const std::string http = sim_->http_base();
   const std::string dead_modes[] = {"http://127.0.0.1:1", http + "/moved/down",
                                     http + "/moved/dead-redirect"};
-  for (int engine = 1; engine <= 6; ++engine) {
-    const std::string real = saved_.engine_site(engine);
-    use_list(engine, {real});
-    const auto alone = run(engine, "a45");
-    ASSERT_GT(alone->rows(), 0) << engine;
+  for (const EngineRow* engine : program_engines().offered()) {
+    const std::string real = real_site(*engine);
+    use_sites(*engine, {real});
+    const auto alone = run(*engine, "a45");
+    ASSERT_GT(alone->rows(), 0) << engine->services_key;
     for (const std::string& dead_base : dead_modes) {
-      SCOPED_TRACE(dead_base + " engine " + std::to_string(engine));
+      SCOPED_TRACE(dead_base + " " + std::string(engine->services_key));
       forget_working_sites();
-      use_list(engine, {shaped(engine, dead_base), real});
-      const auto mirrored = run(engine, "a45");
+      use_sites(*engine, {shaped(*engine, dead_base), real});
+      const auto mirrored = run(*engine, "a45");
       EXPECT_EQ(mirrored->log, alone->log);
       EXPECT_EQ(cells(*mirrored), cells(*alone));
-      EXPECT_EQ(mirrored->enables, alone->enables);
+      EXPECT_EQ(mirrored->outcome.ending, alone->outcome.ending);
     }
   }
 }
 
 TEST_F(SiteFailover, AFirstAddressThatStallsPastTheTimeOutIsLeft) {
   ScopedRequestScope short_time_out({.default_timeout_seconds = 1});
-  const std::string real = saved_.engine_site(2);
-  use_list(2, {real});
-  const auto alone = run(2, "a45");
-  use_list(2, {shaped(2, sim_->http_base() + "/moved/stall"), real});
-  const auto mirrored = run(2, "a45");
+  const std::string real = real_site(kEngine2Row);
+  use_sites(kEngine2Row, {real});
+  const auto alone = run(kEngine2Row, "a45");
+  use_sites(kEngine2Row, {shaped(kEngine2Row, sim_->http_base() + "/moved/stall"), real});
+  const auto mirrored = run(kEngine2Row, "a45");
   EXPECT_EQ(mirrored->log, alone->log);
   EXPECT_EQ(cells(*mirrored), cells(*alone));
 }
 
 TEST_F(SiteFailover, AllDeadEndsAsADeadSingleSiteAndNothingUnlistedIsTried) {
   const std::string http = sim_->http_base();
-  for (const int engine : {1, 2, 6}) {
-    SCOPED_TRACE(engine);
-    use_list(engine, {shaped(engine, "http://127.0.0.1:1")});
-    const auto alone = run(engine, "a45");
-    use_list(engine,
-             {shaped(engine, http + "/moved/down"), shaped(engine, http + "/moved/dead-redirect"),
-              shaped(engine, "http://127.0.0.1:1")});
-    const auto mirrored = run(engine, "a45");
+  for (const EngineRow* engine : {&kEngine1Row, &kEngine2Row, &kEngine6Row}) {
+    SCOPED_TRACE(engine->services_key);
+    use_sites(*engine, {shaped(*engine, "http://127.0.0.1:1")});
+    const auto alone = run(*engine, "a45");
+    use_sites(*engine, {shaped(*engine, http + "/moved/down"),
+                        shaped(*engine, http + "/moved/dead-redirect"),
+                        shaped(*engine, "http://127.0.0.1:1")});
+    const auto mirrored = run(*engine, "a45");
     EXPECT_EQ(mirrored->log, alone->log);
     EXPECT_EQ(cells(*mirrored), cells(*alone));
+    EXPECT_EQ(mirrored->outcome.ending, SearchEnding::site_lost);
     // Only the listed addresses were asked; the redirect's target is not ours.
     for (const std::string& request : mirrored->requests)
       EXPECT_NE(request.find("/moved/"), std::string::npos) << request;
@@ -104,9 +104,9 @@ TEST_F(SiteFailover, AllDeadEndsAsADeadSingleSiteAndNothingUnlistedIsTried) {
 
 TEST_F(SiteFailover, TheAddressThatAnsweredIsTriedFirstNextTime) {
   const std::string http = sim_->http_base();
-  use_list(2, {shaped(2, http + "/moved/down"), saved_.engine_site(2)});
-  run(2, "a5");
-  const std::vector<std::string> requests = run(2, "a5")->requests;
+  use_sites(kEngine2Row, {shaped(kEngine2Row, http + "/moved/down"), real_site(kEngine2Row)});
+  run(kEngine2Row, "a5");
+  const std::vector<std::string> requests = run(kEngine2Row, "a5")->requests;
   ASSERT_FALSE(requests.empty());
   EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const std::string& r) {
     return r.find("/moved/") != std::string::npos;
@@ -115,9 +115,10 @@ TEST_F(SiteFailover, TheAddressThatAnsweredIsTriedFirstNextTime) {
 
 TEST_F(SiteFailover, ASingleAddressMakesExactlyTheRequestsItMadeBefore) {
   // Engine 3 reads the count from its first page and lists it as page 1.
-  use_list(3, {saved_.engine_site(3)});
-  EXPECT_EQ(run(3, "a12")->requests, (std::vector<std::string>{"GET /e3/search/a12/1-1.html",
-                                                               "GET /e3/search/a12/2-1.html"}));
+  use_sites(kEngine3Row, {real_site(kEngine3Row)});
+  EXPECT_EQ(
+      run(kEngine3Row, "a12")->requests,
+      (std::vector<std::string>{"GET /e3/search/a12/1-1.html", "GET /e3/search/a12/2-1.html"}));
 }
 
 }  // namespace

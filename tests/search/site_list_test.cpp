@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "search/engine_sites.h"
+#include "search/engines/engines.h"
 #include "search/service_addresses.h"
 
 namespace trovix {
@@ -75,25 +77,30 @@ TEST(SiteList, ServicesFileKeysHoldMirrorLists) {
   ASSERT_EQ(problems.size(), 4u);
   EXPECT_NE(problems[0].message.find("\"nonsense\" in engine5"), std::string::npos);
 
-  EXPECT_EQ(a.engine_site(1), "http://one/");
-  EXPECT_EQ(a.engine_sites(1), std::vector<std::string>{"http://one/"});
-  EXPECT_EQ(a.engine_sites(5), (std::vector<std::string>{"http://a.example", "http://b.example"}));
-  EXPECT_EQ(a.engine_site(5), "http://a.example");
-  EXPECT_EQ(a.engine_sites(2), (std::vector<std::string>{"http://x/", "http://y/"}));
+  EXPECT_EQ(a.site_addresses("engine1"), std::vector<std::string>{"http://one/"});
+  EXPECT_EQ(a.site_addresses("engine5"),
+            (std::vector<std::string>{"http://a.example", "http://b.example"}));
+  EXPECT_EQ(a.site_addresses("engine2"), (std::vector<std::string>{"http://x/", "http://y/"}));
   // A key without any address keeps the value it had.
-  EXPECT_EQ(a.engine_sites(3), defaults.engine_sites(3));
-  EXPECT_EQ(a.engine_sites(4), defaults.engine_sites(4));
-  EXPECT_EQ(a.engine_sites(6).size(), 100u);
-  EXPECT_EQ(a.engine_sites(6).back(), "http://127.0.0.1:1/m99");
+  EXPECT_EQ(a.site_addresses("engine3"), defaults.site_addresses("engine3"));
+  EXPECT_EQ(a.site_addresses("engine4"), defaults.site_addresses("engine4"));
+  EXPECT_EQ(a.site_addresses("engine6").size(), 100u);
+  EXPECT_EQ(a.site_addresses("engine6").front(), "http://127.0.0.1:1/m0");
+  EXPECT_EQ(a.site_addresses("engine6").back(), "http://127.0.0.1:1/m99");
 }
 
 TEST(SiteList, OnlyBuiltInPlaceholdersMeanUnconfigured) {
   ServiceAddresses a = default_service_addresses();
-  for (int engine = 1; engine <= 6; ++engine) EXPECT_TRUE(engine_unconfigured(a, engine));
-  a.engine_mirrors[0] = {"http://real.example/"};
-  EXPECT_FALSE(engine_unconfigured(a, 1));
-  a.engine[1] = "http://real.example/";
-  EXPECT_FALSE(engine_unconfigured(a, 2));
+  for (const EngineRow* engine : program_engines().offered())
+    EXPECT_TRUE(engine_unconfigured(a, *engine)) << engine->services_key;
+  // The placeholder with a real mirror behind it, or a real address alone.
+  a.sites["engine1"].push_back("http://real.example/");
+  EXPECT_FALSE(engine_unconfigured(a, kEngine1Row));
+  a.sites["engine2"] = {"http://real.example/"};
+  EXPECT_FALSE(engine_unconfigured(a, kEngine2Row));
+  // A list that names only the placeholder is no site.
+  a.sites["engine3"] = {std::string(kEngine3Row.default_site)};
+  EXPECT_TRUE(engine_unconfigured(a, kEngine3Row));
 }
 
 }  // namespace

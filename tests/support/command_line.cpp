@@ -13,7 +13,7 @@ namespace trovix::testing {
 
 namespace fs = std::filesystem;
 
-CommandLineRun run_trovix(const std::vector<std::string>& arguments) {
+CommandLineRun run_trovix(const std::vector<std::string>& arguments, const EngineList& engines) {
   std::vector<std::string> storage{"trovix"};
   storage.insert(storage.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -21,7 +21,7 @@ CommandLineRun run_trovix(const std::vector<std::string>& arguments) {
   argv.push_back(nullptr);
   std::ostringstream out, err;
   CommandLineRun run;
-  run.code = run_command_line(static_cast<int>(storage.size()), argv.data(), out, err);
+  run.code = run_command_line(static_cast<int>(storage.size()), argv.data(), out, err, engines);
   run.out = out.str();
   run.err = err.str();
   return run;

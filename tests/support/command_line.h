@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "search/engine_list.h"
+
 namespace trovix::testing {
 
 struct CommandLineRun {
@@ -17,8 +19,10 @@ struct CommandLineRun {
   std::string err;
 };
 
-// argv[0] is "trovix"; the arguments follow it as given.
-CommandLineRun run_trovix(const std::vector<std::string>& arguments);
+// argv[0] is "trovix"; the arguments follow it as given. `engines` stands in
+// for the program's engines.
+CommandLineRun run_trovix(const std::vector<std::string>& arguments,
+                          const EngineList& engines = program_engines());
 
 // The whole file, as bytes; empty when it cannot be read.
 std::string read_whole_file(const std::string& path);

@@ -10,7 +10,6 @@
 #include "app/common/gui_text.h"
 #include "app/main_window/results_view.h"
 #include "app/main_window/work_page.h"
-#include "search/engine_table.h"
 
 namespace trovix {
 
@@ -59,7 +58,7 @@ FilterPanel::FilterPanel(Parts parts, QObject* parent)
   read_boxes();
   parts_.model->set_row_filter([this](const ResultsList& list) -> std::optional<std::vector<int>> {
     if (!filter_.active()) return std::nullopt;
-    return trovix::shown_rows(list, filter_, filter_columns_of(list));
+    return trovix::shown_rows(list, filter_, filter_columns_of(list, *parts_.engines));
   });
 }
 
@@ -69,11 +68,9 @@ FilterPanel::~FilterPanel() {
 
 void FilterPanel::update_valid_only() {
   // Only the cloud-disk engines list a share state.
-  bool cloud_disk = false;
-  const WorkPage& page = *parts_.page;
-  for (std::size_t i = 0; i < page.engines.size(); ++i)
-    if (page.engines[i]->isChecked()) cloud_disk = kEngineTable[i].kind == EngineKind::cloud_disk;
-  page.valid_only_box->setEnabled(cloud_disk);
+  const EngineRow* engine = checked_engine(*parts_.page, *parts_.engines);
+  parts_.page->valid_only_box->setEnabled(engine != nullptr &&
+                                          engine->kind == EngineKind::cloud_disk);
 }
 
 void FilterPanel::read_boxes() {
@@ -103,7 +100,8 @@ void FilterPanel::apply() {
   if (unusable_text_) hints << unusable_text_hint();
   for (const FilterProblem problem : filter_.problems)
     hints << from_gbk(filter_problem_text(problem));
-  for (const FilterProblem problem : column_problems(filter_, filter_columns_of(*parts_.results)))
+  for (const FilterProblem problem :
+       column_problems(filter_, filter_columns_of(*parts_.results, *parts_.engines)))
     hints << from_gbk(filter_problem_text(problem));
   page.filter_hint->setText(hints.join(QLatin1Char('\n')));
 

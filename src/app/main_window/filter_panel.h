@@ -23,6 +23,7 @@ class FilterPanel : public QObject {
  public:
   struct Parts {
     const WorkPage* page = nullptr;  // the secondary page's boxes, the table, the engine buttons
+    const EngineList* engines = nullptr;  // the list the page's engine buttons were built with
     ResultsList* results = nullptr;
     ResultsModel* model = nullptr;  // the table's model; each catch-up filters again
     const DesktopHooks* hooks = nullptr;

@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTableView>
-#include <atomic>
 
 #include "app/common/click_label.h"
 #include "app/common/form.h"
@@ -47,9 +46,10 @@ std::string KeywordCopy::get() const {
   return gbk_;
 }
 
-MainWindow::MainWindow(ServiceAddresses addresses, QWidget* parent)
+MainWindow::MainWindow(ServiceAddresses addresses, const EngineList& engines, QWidget* parent)
     : QWidget(parent),
       addresses_(std::move(addresses)),
+      engines_(engines),
       hooks_(real_desktop_hooks(this)),
       results_(std::make_unique<MemoryResultsList>()),
       log_(std::make_unique<SearchLog>()),
@@ -69,7 +69,7 @@ MainWindow::MainWindow(ServiceAddresses addresses, QWidget* parent)
                                    QStringLiteral("在这里你将了解软件各方面及作者~"));
   QWidget* sites = tabs_->add_page(QStringLiteral("站点设置"),
                                    QStringLiteral("在这里设置、检测各搜索引擎的站点地址"));
-  work_ = build_work_page(work);
+  work_ = build_work_page(work, engines_);
   about_ = build_about_page(about);
   tabs_->set_current_index(0);
 
@@ -101,6 +101,7 @@ MainWindow::MainWindow(ServiceAddresses addresses, QWidget* parent)
   SitesPage::Parts sites_parts;
   sites_parts.page = sites;
   sites_parts.hooks = &hooks_;
+  sites_parts.engines = &engines_;
   sites_parts.addresses_in_use = [this]() -> const ServiceAddresses& { return addresses_; };
   sites_parts.use_addresses = [this](ServiceAddresses a) { replace_addresses(std::move(a)); };
   sites_ = new SitesPage(std::move(sites_parts), this);
@@ -149,8 +150,9 @@ void MainWindow::wire_handlers() {
   parts.log = log_.get();
   parts.addresses = &addresses_;
   parts.hooks = &hooks_;
+  parts.engines = &engines_;
   parts.checked_engine = [this] { return checked_engine(); };
-  auto* filter = new FilterPanel({&work_, results_.get(), model_, &hooks_}, this);
+  auto* filter = new FilterPanel({&work_, &engines_, results_.get(), model_, &hooks_}, this);
   parts.shown_filter = [filter] { return filter->filter(); };
   actions_ = new ResultActions(std::move(parts));
   if (QAction* exit = PopupMenus::item(menus_.tray, QStringLiteral("退出软件"))) {
@@ -171,11 +173,8 @@ void MainWindow::wire_handlers() {
   });
 }
 
-int MainWindow::checked_engine() const {
-  for (std::size_t i = 0; i < work_.engines.size(); ++i) {
-    if (work_.engines[i]->isChecked()) return static_cast<int>(i) + 1;
-  }
-  return 0;
+const EngineRow* MainWindow::checked_engine() const {
+  return trovix::checked_engine(work_, engines_);
 }
 
 void MainWindow::search() {
@@ -184,11 +183,16 @@ void MainWindow::search() {
   const std::uint64_t generation = ++search_generation_;
   SearchCommandUi ui;
   ui.keyword_box_text = keyword_->get();
-  ui.checked_engine = checked_engine();
-  if (test_engine_ && ui.checked_engine != 0) ui.checked_engine = kTestEngineChoice;
+  ui.engine = checked_engine();
+  if (test_engine_ && ui.engine != nullptr) ui.engine = engines_.by_number(0);
   ui.disable_search_button = [this] { work_.search_button->setEnabled(false); };
   ui.hooks.keyword = [keyword = keyword_] { return keyword->get(); };
-  ui.hooks.enable_search_button = [this, generation] {
+  ui.hooks.ended = [this, generation, log = log_.get(),
+                    engine = ui.engine](const SearchOutcome& outcome) {
+    // A search on an engine still on its placeholder ends with a line that
+    // says where its site is set, after the engine's own last line.
+    if (outcome.ending == SearchEnding::site_not_set && engine != nullptr)
+      log->append(unconfigured_site_line(*engine));
     QMetaObject::invokeMethod(
         this,
         [this, generation] {
@@ -196,18 +200,6 @@ void MainWindow::search() {
         },
         Qt::QueuedConnection);
   };
-
-  // A search on an engine still on its placeholder ends with a line that
-  // says where its site is set, after the engine's own last line.
-  if (ui.checked_engine > 0 && engine_unconfigured(addresses_, ui.checked_engine)) {
-    ui.hooks.enable_search_button = [give_back = std::move(ui.hooks.enable_search_button),
-                                     said = std::make_shared<std::atomic<bool>>(false),
-                                     log = log_.get(),
-                                     line = unconfigured_site_line(ui.checked_engine)] {
-      if (!said->exchange(true)) log->append(line);
-      give_back();
-    };
-  }
   if (controller_stale_) {
     // The old controller stops its search (if any) and joins it as it goes.
     controller_ = std::make_unique<SearchController>(*results_, *log_, addresses_);

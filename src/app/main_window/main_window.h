@@ -17,6 +17,7 @@
 #include "app/main_window/bottom_bars.h"
 #include "app/main_window/popup_menus.h"
 #include "app/main_window/work_page.h"
+#include "search/engine_list.h"
 #include "search/results_list.h"
 #include "search/search_controller.h"
 #include "search/search_log.h"
@@ -48,14 +49,17 @@ class MainWindow : public QWidget {
  public:
   using ListObserver = std::function<void(ListChange change, int row)>;
 
-  explicit MainWindow(ServiceAddresses addresses, QWidget* parent = nullptr);
+  // `engines`: the engines the window offers (its radio buttons, in order)
+  // and the test engine (number 0) set_test_engine runs.
+  explicit MainWindow(ServiceAddresses addresses, const EngineList& engines = program_engines(),
+                      QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // The commands of the Search and Pause buttons.
   void search();
   void pause();
-  // The first checked engine radio button, 1 … 6, or 0 when none is checked.
-  int checked_engine() const;
+  // The engine of the first checked radio button, nullptr when none is checked.
+  const EngineRow* checked_engine() const;
   // Tests: run the built-in test engine instead of the checked engine.
   void set_test_engine(bool on) { test_engine_ = on; }
 
@@ -70,6 +74,7 @@ class MainWindow : public QWidget {
   SearchLog& work_log() { return *log_; }
   SearchController& controller() { return *controller_; }
   const ServiceAddresses& addresses() const { return addresses_; }
+  const EngineList& engines() const { return engines_; }
   // The addresses every later search uses (a search already running keeps
   // its own); the sites page calls it after a save.
   void replace_addresses(ServiceAddresses addresses);
@@ -96,6 +101,7 @@ class MainWindow : public QWidget {
   void open_address(const std::string& gbk_address);
 
   ServiceAddresses addresses_;
+  const EngineList engines_;
   DesktopHooks hooks_;
   std::unique_ptr<MemoryResultsList> results_;
   std::unique_ptr<SearchLog> log_;

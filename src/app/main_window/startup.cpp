@@ -45,7 +45,7 @@ bool run_creation_sequence(MainWindow& window, const CreationSteps& steps) {
   // token of its own when it starts, and none exists yet.
   if (steps.run_update_check && !steps.run_update_check()) return false;
   window.work_log().append(ready_lines);
-  if (const std::string hint = no_sites_line(window.addresses()); !hint.empty())
+  if (const std::string hint = no_sites_line(window.engines(), window.addresses()); !hint.empty())
     window.work_log().append(hint);
   ensure_default_folder(window.addresses().default_folder);
   if (steps.setup_notice) steps.setup_notice();

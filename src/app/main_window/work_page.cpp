@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <algorithm>
 
 #include "app/common/click_label.h"
 #include "app/common/form.h"
 #include "app/common/gui_text.h"
 #include "app/common/pictures.h"
 #include "app/common/tab_control.h"
-#include "search/engine_table.h"
 #include "search/search_controller.h"
 
 namespace trovix {
@@ -43,7 +43,7 @@ Place engine_place(std::size_t index) {
   return {index % 2 == 0 ? 12 : 116, 89 + 33 * line, 96, 32};
 }
 
-void build_search_page(QWidget* tab_page, WorkPage& work) {
+void build_search_page(QWidget* tab_page, const EngineList& engine_list, WorkPage& work) {
   auto* group = place<QGroupBox>(tab_page, u"分组框1", {1, 22, 217, 235});
 
   place<QLabel>(group, u"透明标签5", {8, 10, 104, 25}, QStringLiteral("请输入检索关键词："));
@@ -56,18 +56,22 @@ void build_search_page(QWidget* tab_page, WorkPage& work) {
 
   auto* engines = new QButtonGroup(group);
   engines->setExclusive(true);
-  // One button per engine of the engine table, 单选框1 … in its order.
-  for (std::size_t i = 0; i < kEngineTable.size(); ++i) {
-    const EngineInfo& engine = kEngineTable[i];
+  // One button per offered engine, 单选框1 … in the list's order.
+  const std::vector<const EngineRow*>& offered = engine_list.offered();
+  for (std::size_t i = 0; i < offered.size(); ++i) {
+    const EngineRow& engine = *offered[i];
+    const int number = static_cast<int>(i) + 1;
     const Place at = engine_place(i);
-    const QByteArray name = QByteArrayLiteral("单选框") + QByteArray::number(engine.number);
+    const QByteArray name = QByteArrayLiteral("单选框") + QByteArray::number(number);
     auto* button = place<QRadioButton>(
         group, QString::fromUtf8(name), {at.x, at.y, at.w, at.h},
         QString::fromUtf8(engine.caption.data(), static_cast<qsizetype>(engine.caption.size())));
-    work.engines[i] = button;
-    engines->addButton(button, engine.number);
+    work.engines.push_back(button);
+    engines->addButton(button, number);
   }
-  work.engines[1]->setChecked(true);
+  // The second engine is the one checked at start (the first when it is alone).
+  if (!work.engines.empty())
+    work.engines[std::min<std::size_t>(1, work.engines.size() - 1)]->setChecked(true);
 
   const std::array<std::array<int, 2>, 2> picture_places{{{189, 90}, {186, 155}}};
   const std::array<QStringView, 2> picture_names{u"图片框1", u"图片框3"};
@@ -118,12 +122,12 @@ void build_secondary_page(QWidget* tab_page, WorkPage& work) {
 
 }  // namespace
 
-WorkPage build_work_page(QWidget* page) {
+WorkPage build_work_page(QWidget* page, const EngineList& engines) {
   WorkPage work;
   work.results = place<QTableView>(page, u"超级列表框1", {0, 24, 832, 456});
 
   work.side_tabs = place<TabControl>(page, u"高级选择夹2", {832, 0, 224, 256});
-  build_search_page(work.side_tabs->add_page(QStringLiteral("搜索面板")), work);
+  build_search_page(work.side_tabs->add_page(QStringLiteral("搜索面板")), engines, work);
   build_secondary_page(work.side_tabs->add_page(QStringLiteral("二次处理")), work);
   work.side_tabs->set_current_index(0);
 
@@ -132,6 +136,13 @@ WorkPage build_work_page(QWidget* page) {
   work.log_box = place<QPlainTextEdit>(log_group, u"编辑框1", {1, 22, 215, 198});
   work.log_box->setReadOnly(true);
   return work;
+}
+
+const EngineRow* checked_engine(const WorkPage& page, const EngineList& engines) {
+  const std::vector<const EngineRow*>& offered = engines.offered();
+  for (std::size_t i = 0; i < page.engines.size() && i < offered.size(); ++i)
+    if (page.engines[i]->isChecked()) return offered[i];
+  return nullptr;
 }
 
 }  // namespace trovix

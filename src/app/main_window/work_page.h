@@ -3,8 +3,9 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
-#include "search/engine_table.h"
+#include "search/engine_list.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -22,15 +23,16 @@ class ClickLabel;
 class TabControl;
 
 struct WorkPage {
-  QTableView* results = nullptr;                      // 超级列表框1
-  TabControl* side_tabs = nullptr;                    // 高级选择夹2
-  QPlainTextEdit* log_box = nullptr;                  // 编辑框1
-  QLineEdit* keyword_box = nullptr;                   // 编辑框2
-  ClickLabel* usage_note = nullptr;                   // 透明标签4
-  std::array<QRadioButton*, kEngineCount> engines{};  // 单选框1 …, one per engine
-  std::array<ClickLabel*, 2> website_pictures{};      // 图片框1, 图片框3
-  QPushButton* search_button = nullptr;               // 按钮1
-  QPushButton* pause_button = nullptr;                // 按钮2
+  QTableView* results = nullptr;      // 超级列表框1
+  TabControl* side_tabs = nullptr;    // 高级选择夹2
+  QPlainTextEdit* log_box = nullptr;  // 编辑框1
+  QLineEdit* keyword_box = nullptr;   // 编辑框2
+  ClickLabel* usage_note = nullptr;   // 透明标签4
+  // 单选框1 …: button i is offered()[i] of the list the page was built with.
+  std::vector<QRadioButton*> engines;
+  std::array<ClickLabel*, 2> website_pictures{};  // 图片框1, 图片框3
+  QPushButton* search_button = nullptr;           // 按钮1
+  QPushButton* pause_button = nullptr;            // 按钮2
   // The secondary page: the filter over the results (filter_panel.h).
   QLineEdit* secondary_keyword_box = nullptr;  // 编辑框10
   ClickLabel* secondary_usage_note = nullptr;  // its "使用说明"
@@ -42,7 +44,12 @@ struct WorkPage {
   QLabel* filter_hint = nullptr;        // what of the input is left unused, and why
 };
 
-// Builds the page's controls inside `page` (positions relative to the tab control).
-WorkPage build_work_page(QWidget* page);
+// Builds the page's controls inside `page` (positions relative to the tab
+// control), with one radio button per offered engine of `engines`.
+WorkPage build_work_page(QWidget* page, const EngineList& engines);
+
+// The engine of `engines` whose radio button is checked (the first, should
+// several be), nullptr when none is; `engines` is the list the page was built with.
+const EngineRow* checked_engine(const WorkPage& page, const EngineList& engines);
 
 }  // namespace trovix

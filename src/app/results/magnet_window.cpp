@@ -17,8 +17,12 @@ const QString kMessageTitle = QStringLiteral("信息：");
 
 }  // namespace
 
-MagnetWindow::MagnetWindow(std::string selected_link, DesktopHooks hooks, QWidget* parent)
-    : QDialog(parent), selected_link_(std::move(selected_link)), hooks_(std::move(hooks)) {
+MagnetWindow::MagnetWindow(std::string selected_link, const EngineRow* engine, DesktopHooks hooks,
+                           QWidget* parent)
+    : QDialog(parent),
+      selected_link_(std::move(selected_link)),
+      engine_(engine),
+      hooks_(std::move(hooks)) {
   setObjectName(QStringLiteral("磁力链接窗口"));
   setWindowTitle(QStringLiteral("打开磁力链接需先安装迅雷软件！"));
   setFixedSize(639, 80);
@@ -46,18 +50,20 @@ void MagnetWindow::start_extraction() {
   state_ = State::extracting;
   link_box_->setText(kExtracting);
   retry_->hide();
-  extraction_.start([address = selected_link_](
-                        const BackgroundJob::Context&) { return fetch_magnet_link(address); },
-                    [this](std::string link) {
-                      link_box_->setText(from_gbk(link));
-                      const bool found = !link_box_->text().isEmpty();
-                      if (!found) {
-                        link_box_->setText(from_gbk(magnet_failure_text()));
-                        retry_->show();
-                      }
-                      state_ = found ? State::found : State::failed;
-                      emit extraction_finished(found);
-                    });
+  extraction_.start(
+      [address = selected_link_, engine = engine_](const BackgroundJob::Context&) {
+        return engine ? fetch_magnet_link(address, *engine) : std::string();
+      },
+      [this](std::string link) {
+        link_box_->setText(from_gbk(link));
+        const bool found = !link_box_->text().isEmpty();
+        if (!found) {
+          link_box_->setText(from_gbk(magnet_failure_text()));
+          retry_->show();
+        }
+        state_ = found ? State::found : State::failed;
+        emit extraction_finished(found);
+      });
 }
 
 void MagnetWindow::copy_link() {

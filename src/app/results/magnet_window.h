@@ -10,6 +10,7 @@
 
 #include "app/common/background_job.h"
 #include "app/common/desktop_hooks.h"
+#include "search/engine_row.h"
 
 class QLabel;
 class QLineEdit;
@@ -22,8 +23,11 @@ class MagnetWindow : public QDialog {
  public:
   enum class State { extracting, found, failed };
 
-  // `selected_link`: the detail page's address (GBK), column 5 of the selected row.
-  MagnetWindow(std::string selected_link, DesktopHooks hooks, QWidget* parent = nullptr);
+  // `selected_link`: the detail page's address (GBK), from the selected row's
+  // detail-page column; `engine`: the engine whose markers cut the link out of
+  // that page (none: every extraction fails).
+  MagnetWindow(std::string selected_link, const EngineRow* engine, DesktopHooks hooks,
+               QWidget* parent = nullptr);
 
   State state() const { return state_; }
   QLineEdit* link_box() const { return link_box_; }
@@ -44,6 +48,7 @@ class MagnetWindow : public QDialog {
   void open_link();
 
   std::string selected_link_;
+  const EngineRow* engine_;
   DesktopHooks hooks_;
   State state_ = State::extracting;
   QLabel* label_ = nullptr;

@@ -77,8 +77,8 @@ void ResultActions::show_context_menu() {
 }
 
 void ResultActions::copy_link() {
-  const int engine = parts_.checked_engine();
-  if (engine == 0) return;
+  const EngineRow* engine = parts_.checked_engine();
+  if (engine == nullptr) return;
   // No row or no link column: the empty text is copied, and said so.
   const QString link = from_gbk(selected_link(*parts_.results, engine));
   if (hooks_.set_clipboard(link)) {
@@ -91,8 +91,8 @@ void ResultActions::copy_link() {
 }
 
 void ResultActions::open_link() {
-  const int engine = parts_.checked_engine();
-  if (engine == 0) return;
+  const EngineRow* engine = parts_.checked_engine();
+  if (engine == nullptr) return;
   if (!hooks_.set_clipboard(from_gbk(selected_link(*parts_.results, engine)))) {
     // Every engine reports it, engine 1 included.
     hooks_.message(QMessageBox::Critical, kMessageTitle, QStringLiteral("打开链接失败，请重试！"));
@@ -106,7 +106,8 @@ void ResultActions::open_link() {
 void ResultActions::share() { hooks_.open_address(from_gbk(parts_.addresses->share_page)); }
 
 void ResultActions::open_torrent() {
-  MagnetWindow magnet(selected_torrent_detail_page(*parts_.results), hooks_, parts_.window);
+  MagnetWindow magnet(selected_torrent_detail_page(*parts_.results, *parts_.engines),
+                      detail_page_engine(*parts_.engines), hooks_, parts_.window);
   magnet.exec();
 }
 
@@ -123,10 +124,11 @@ void ResultActions::start_export(ExportKind kind) {
   const std::filesystem::path path = with_extension_appended(
       std::filesystem::path(QFile::encodeName(*chosen).toStdString()), text ? ".txt" : ".xls");
   MemoryResultsList* list = parts_.results;
+  const EngineList* engines = parts_.engines;
   CompiledFilter filter = parts_.shown_filter ? parts_.shown_filter() : CompiledFilter{};
   (text ? text_job_ : table_job_)
       .start(
-          [list, path, text, filter = std::move(filter)](const BackgroundJob::Context&) {
+          [list, engines, path, text, filter = std::move(filter)](const BackgroundJob::Context&) {
             const auto write = [&](ResultsList& rows) {
               return text ? export_text_file(rows, path) : export_html_table(rows, path, true);
             };
@@ -138,7 +140,7 @@ void ResultActions::start_export(ExportKind kind) {
             // The rows shown, as they stand at this moment.
             MemoryResultsList shown;
             list->run_atomically([&](ResultsList& all) {
-              copy_rows(all, shown_rows(all, filter, filter_columns_of(all)), shown);
+              copy_rows(all, shown_rows(all, filter, filter_columns_of(all, *engines)), shown);
               outcome.total = all.row_count();
             });
             outcome.filtered = true;

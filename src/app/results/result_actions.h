@@ -37,8 +37,9 @@ class ResultActions : public QObject {
     SearchLog* log = nullptr;
     const ServiceAddresses* addresses = nullptr;
     const DesktopHooks* hooks = nullptr;
-    // The checked engine's number, 0 when none is checked.
-    std::function<int()> checked_engine;
+    // The engines the window offers, and the one checked (nullptr when none is).
+    const EngineList* engines = nullptr;
+    std::function<const EngineRow*()> checked_engine;
     // The filter of the rows shown; an export writes those rows. Unset or
     // inactive: every row, as the list holds them.
     std::function<CompiledFilter()> shown_filter;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/common/background_job.h"
+#include "search/engine_list.h"
 #include "search/service_addresses.h"
 #include "search/services_file.h"
 #include "search/site_check.h"
@@ -38,6 +39,7 @@ class SitesPage : public QObject {
   struct Parts {
     QWidget* page = nullptr;  // the tab page the controls go on
     DesktopHooks* hooks = nullptr;
+    const EngineList* engines = nullptr;       // whose sites the page lists and checks
     std::optional<std::string> services_file;  // --services, when given
     // The addresses the program uses now, and how a save hands it new ones.
     std::function<const ServiceAddresses&()> addresses_in_use;

@@ -15,9 +15,10 @@
 
 namespace trovix {
 
+extern const EngineRow kEngine1Row;
+
 namespace {
 
-constexpr int kEngine = 1;
 constexpr int kPageLimit = 100;  // the site lists no more than this many pages
 
 // The site marks the keyword with <b> and appends its Hot/New badges inside
@@ -56,7 +57,7 @@ SearchCount engine1_search_count(std::string_view first_page) {
   count.nothing_found = find_text(first_page, nothing_found) != -1;
   count.count_text = text_between(first_page, count_left, count_right);
   count.time_text = text_between(first_page, time_left, time_right) + seconds;
-  count.page_count = page_count_of(count.count_text, gbk_engine_row(kEngine).rows_per_page);
+  count.page_count = page_count_of(count.count_text, kEngine1Row.rows_per_page);
   return count;
 }
 
@@ -64,7 +65,7 @@ PageRows engine1_page_rows(std::string_view page) {
   RegexMatcher matcher;
   matcher.match(engine1_result_pattern(), page);
   PageRows rows;
-  const int hits = std::min(matcher.match_count(), gbk_engine_row(kEngine).rows_per_page);
+  const int hits = std::min(matcher.match_count(), kEngine1Row.rows_per_page);
   for (int j = 1; j <= hits; ++j)
     rows.push_back({clean_title(matcher.submatch_text(j, 1)), matcher.submatch_text(j, 2),
                     matcher.submatch_text(j, 3), matcher.submatch_text(j, 6),
@@ -105,7 +106,7 @@ bool engine1_first_page_known(const FirstExchange& exchange) {
   return engine1_search_count(exchange.page).markers_found();
 }
 
-void run_engine1(SearchContext& context) {
+SearchOutcome run_engine1(SearchContext& context) {
   static const std::string nothing_line = gbk("<<<好像什么都没有找到，换一个搜索引擎试试吧~\r\n");
   static const std::string lost_line = gbk("<<<软件和服务器失联啦，请重试！\r\n");
   static const std::string start_head = gbk("<<<1号种子引擎已启动,正在加载~\r\n<<<本次共检索到：");
@@ -113,24 +114,20 @@ void run_engine1(SearchContext& context) {
   static const std::string start_pages = gbk("页，耗时！");
   static const std::string limit_line = gbk("<<<已达到搜索上限，请更换搜索关键词！\r\n");
 
-  insert_engine_columns(context.results, kEngine);
+  insert_engine_columns(context.results, context.engine);
   RowWriter rows(context.results);
 
   // The form posts the keyword and is redirected to the search's first
   // result page; the site's token is in that address.
-  const OpenedSite opened = open_engine_site(context, kEngine);
+  const OpenedSite opened = open_engine_site(context);
   const std::string& site = opened.site;
   const std::string token = text_between(opened.first.redirect, "/search/", "/1");
   const SearchCount count = engine1_search_count(opened.first.page);
   if (count.nothing_found) {
-    context.append_log(nothing_line);
-    context.enable_search_button();
-    return;
+    return ended(SearchEnding::nothing_found, nothing_line);
   }
   if (count.count_text.empty()) {
-    context.append_log(lost_line);
-    context.enable_search_button();
-    return;
+    return ended(SearchEnding::site_lost, lost_line);
   }
   const int page_count = count.page_count;
   context.append_log(start_head + count.count_text + start_results + number_to_text(page_count) +
@@ -149,19 +146,35 @@ void run_engine1(SearchContext& context) {
                              });
   int loaded = 0;
   for (int page = 1; page <= page_count; ++page) {
-    if (ended_by_pause(context, pages_loaded_line(loaded))) return;
+    if (context.stop_requested()) return ended(SearchEnding::paused, pages_loaded_line(loaded));
     if (page == kPageLimit + 1) {
-      context.append_log(limit_line);
-      context.enable_search_button();
-      return;
+      return ended(SearchEnding::all_loaded, limit_line);
     }
-    context.append_log(page_progress_line(kEngine, page));
+    context.append_log(page_progress_line(context.engine, page));
     rows.add_hits(pages.take(page));
     loaded = page;
   }
   // A count of 0 (or one that is not a number) loads no page.
-  context.append_log(all_pages_loaded_line(loaded));
-  context.enable_search_button();
+  return ended(SearchEnding::all_loaded, all_pages_loaded_line(loaded));
 }
+
+// clang-format off
+extern const EngineRow kEngine1Row{
+    .caption = "种子引擎1",
+    .kind = EngineKind::torrent,
+    .columns = {{{"ID", 30, ColumnRole::row_number},
+                 {"标题（右击下载）", 350, ColumnRole::title},
+                 {"收录时间", 90, ColumnRole::date},
+                 {"文件大小", 65, ColumnRole::size},
+                 {"人气值", 65, ColumnRole::popularity},
+                 {"磁力链接", 210, ColumnRole::magnet_link}}},
+    .rows_per_page = 20,
+    .progress_label = "1号种子引",
+    .services_key = "engine1",
+    .default_site = "http://engine1.invalid/",
+    .entry = run_engine1,
+    .first_request = engine1_first_exchange,
+    .first_page_check = engine1_first_page_known};
+// clang-format on
 
 }  // namespace trovix

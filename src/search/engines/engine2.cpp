@@ -15,9 +15,9 @@
 
 namespace trovix {
 
-namespace {
+extern const EngineRow kEngine2Row;
 
-constexpr int kEngine = 2;
+namespace {
 
 std::string clean_title(std::string_view title) {
   return replace_many(title, -1, 1, true, "</span><span class='highlight'>", "",
@@ -57,7 +57,7 @@ SearchCount engine2_search_count(std::string_view first_page) {
   count.count_text = text_between(first_page, count_left, count_right);
   count.time_text =
       replace_many(text_between(first_page, count_right, time_right), -1, 1, false, " ", "");
-  count.page_count = page_count_of(count.count_text, gbk_engine_row(kEngine).rows_per_page);
+  count.page_count = page_count_of(count.count_text, kEngine2Row.rows_per_page);
   return count;
 }
 
@@ -65,7 +65,7 @@ PageRows engine2_page_rows(std::string_view page) {
   RegexMatcher matcher;
   matcher.match(engine2_result_pattern(), page);
   PageRows rows;
-  const int hits = std::min(matcher.match_count(), gbk_engine_row(kEngine).rows_per_page);
+  const int hits = std::min(matcher.match_count(), kEngine2Row.rows_per_page);
   for (int j = 1; j <= hits; ++j)
     rows.push_back({clean_title(matcher.submatch_text(j, 1)), matcher.submatch_text(j, 2),
                     matcher.submatch_text(j, 3), matcher.submatch_text(j, 5)});
@@ -82,7 +82,7 @@ bool engine2_first_page_known(const FirstExchange& exchange) {
   return engine2_search_count(exchange.page).markers_found();
 }
 
-void run_engine2(SearchContext& context) {
+SearchOutcome run_engine2(SearchContext& context) {
   static const std::string nothing_line = gbk("好像什么都没有找到，换一个搜索引擎试试吧~\r\n");
   static const std::string lost_line = gbk("<<<软件和服务器失联啦，请更换搜索引擎！\r\n");
   static const std::string start_head = gbk("<<<2号种子引擎已启动,正在加载~\r\n<<<本次共检索到：");
@@ -90,9 +90,9 @@ void run_engine2(SearchContext& context) {
   static const std::string start_pages = gbk("页！用时");
   static const std::string start_tail = gbk("秒\r\n");
 
-  insert_engine_columns(context.results, kEngine);
+  insert_engine_columns(context.results, context.engine);
   RowWriter rows(context.results);
-  const OpenedSite opened = open_engine_site(context, kEngine);
+  const OpenedSite opened = open_engine_site(context);
   const std::string& site = opened.site;
   // The keyword box is read again for every page (when the page is queued):
   // a keyword changed during the search changes the later requests.
@@ -103,13 +103,10 @@ void run_engine2(SearchContext& context) {
 
   const SearchCount count = engine2_search_count(opened.first.page);
   if (count.nothing_found) {
-    context.append_log(nothing_line);
-    context.enable_search_button();
-    return;
+    return ended(SearchEnding::nothing_found, nothing_line);
   }
   if (count.count_text.empty()) {
-    context.append_log(lost_line);
-    return;
+    return ended(SearchEnding::site_lost, lost_line);
   }
   const int page_count = count.page_count;
   context.append_log(start_head + count.count_text + start_results + number_to_text(page_count) +
@@ -125,15 +122,32 @@ void run_engine2(SearchContext& context) {
       });
   int loaded = 0;
   for (int page = 1; page <= page_count; ++page) {
-    if (ended_by_pause(context, pages_loaded_line(loaded))) return;
+    if (context.stop_requested()) return ended(SearchEnding::paused, pages_loaded_line(loaded));
     const PageRows page_rows = pages.take(page);
-    context.append_log(page_progress_line(kEngine, page));
+    context.append_log(page_progress_line(context.engine, page));
     rows.add_hits(page_rows);
     loaded = page;
   }
   // A count of 0 (or one that is not a number) loads no page.
-  context.append_log(all_pages_loaded_line(loaded));
-  context.enable_search_button();
+  return ended(SearchEnding::all_loaded, all_pages_loaded_line(loaded));
 }
+
+// clang-format off
+extern const EngineRow kEngine2Row{
+    .caption = "种子引擎2",
+    .kind = EngineKind::torrent,
+    .columns = {{{"ID", 30, ColumnRole::row_number},
+                 {"标题（右击下载）", 400, ColumnRole::title},
+                 {"收录时间", 90, ColumnRole::date},
+                 {"文件大小", 70, ColumnRole::size},
+                 {"磁力链接", 220, ColumnRole::magnet_link}}},
+    .rows_per_page = 20,
+    .progress_label = "2号种子引",
+    .services_key = "engine2",
+    .default_site = "http://engine2.invalid/",
+    .entry = run_engine2,
+    .first_request = engine2_first_exchange,
+    .first_page_check = engine2_first_page_known};
+// clang-format on
 
 }  // namespace trovix

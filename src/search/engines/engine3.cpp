@@ -5,7 +5,6 @@
 #include "search/engine_common.h"
 #include "search/engine_pages.h"
 #include "search/engines/engines.h"
-#include "search/engines/magnet_panel.h"
 #include "search/fetch_pool.h"
 #include "search/first_request.h"
 #include "search/site_failover.h"
@@ -16,9 +15,15 @@
 
 namespace trovix {
 
+extern const EngineRow kEngine3Row;
+
 namespace {
 
-constexpr int kEngine = 3;
+// The "Magnet Link" panel of a detail page, around the link (81 bytes,
+// starting with a line feed, and 2).
+constexpr std::string_view kPanelLeft =
+    "\n<div class=\"panel-header\">\nMagnet Link\n</div>\n<div class=\"panel-body\">\n<a href=\"";
+constexpr std::string_view kPanelRight = "\">";
 
 // The title statement passes quoted pieces of percent escapes of the title's
 // UTF-8 bytes, joined by "+", to decodeURIComponent; the keyword is marked
@@ -59,18 +64,12 @@ const std::string& engine3_facts_pattern() {
 }
 // clang-format on
 
-// The "Magnet Link" panel of a detail page, around the link.
-const std::string_view kMagnetLeftMarker =
-    "\n<div class=\"panel-header\">\nMagnet Link\n</div>\n<div class=\"panel-body\">\n<a href=\"";
-const std::string_view kMagnetRightMarker = "\">";
-
 SearchCount engine3_search_count(std::string_view first_page) {
   SearchCount count;
   count.count_text = text_between(first_page, "<span>About ", "results in ");
   count.time_text = text_between(first_page, "results in ", "milliseconds");
   // Page 1 is loaded even when the count cannot be read.
-  count.page_count =
-      std::max(1, page_count_of(count.count_text, gbk_engine_row(kEngine).rows_per_page));
+  count.page_count = std::max(1, page_count_of(count.count_text, kEngine3Row.rows_per_page));
   return count;
 }
 
@@ -82,7 +81,7 @@ PageRows engine3_page_rows(std::string_view page, std::string_view site) {
   links.match(engine3_link_pattern(), page);
   facts.match(engine3_facts_pattern(), page);
   PageRows rows;
-  const int hits = std::min(links.match_count(), gbk_engine_row(kEngine).rows_per_page);
+  const int hits = std::min(links.match_count(), kEngine3Row.rows_per_page);
   for (int j = 1; j <= hits; ++j) {
     std::string title = decode_title(links.submatch_text(j, 2));
     if (title.empty()) break;
@@ -102,18 +101,18 @@ bool engine3_first_page_known(const FirstExchange& exchange) {
   return engine3_search_count(exchange.page).markers_found();
 }
 
-void run_engine3(SearchContext& context) {
+SearchOutcome run_engine3(SearchContext& context) {
   static const std::string start_head = gbk("<<<3号种子引擎已启动,正在加载~\r\n<<<本次共检索到：");
   static const std::string start_results = gbk("条结果，约");
   static const std::string start_pages = gbk("页！用时");
   static const std::string stop_line = gbk("<<<本次加载完毕！\r\n");
   static const std::string done_line = gbk("<<<加载完成！\r\n");
 
-  insert_engine_columns(context.results, kEngine);
+  insert_engine_columns(context.results, context.engine);
   RowWriter rows(context.results);
-  const OpenedSite opened = open_engine_site(context, kEngine);
+  const OpenedSite opened = open_engine_site(context);
   const std::string& site = opened.site;
-  const int rows_per_page = gbk_engine_row(kEngine).rows_per_page;
+  const int rows_per_page = kEngine3Row.rows_per_page;
 
   // The keyword goes into the path as typed; the request routine makes the
   // address safe to send.
@@ -135,14 +134,38 @@ void run_engine3(SearchContext& context) {
             [&site](std::string_view page) { return engine3_page_rows(page, site); });
       });
   for (int page = 1; page <= page_count; ++page) {
-    if (ended_by_pause(context, stop_line)) return;
+    if (context.stop_requested()) return ended(SearchEnding::paused, stop_line);
     if (rows.add_hits(pages.take(page)) < rows_per_page) {
       // A page with fewer hits than a full page is the site's last.
-      context.append_log(done_line);
-      return;
+      return listed(opened.first, done_line);
     }
-    context.append_log(page_progress_line(kEngine, page));
+    context.append_log(page_progress_line(context.engine, page));
   }
+  return listed(opened.first);
 }
+
+// The "磁力链接" column holds each hit's detail page, whose "Magnet Link"
+// panel the magnet window cuts the link out of.
+// clang-format off
+extern const EngineRow kEngine3Row{
+    .caption = "种子引擎3",
+    .kind = EngineKind::torrent,
+    .columns = {{{"ID", 50, ColumnRole::row_number},
+                 {"标题（右击下载）", 400, ColumnRole::title},
+                 {"收录时间", 90, ColumnRole::date},
+                 {"文件大小", 90, ColumnRole::size},
+                 {"下载热度", 90, ColumnRole::popularity},
+                 {"磁力链接", 210, ColumnRole::detail_page}}},
+    .menu = EngineMenu::torrent,
+    .rows_per_page = 10,
+    .progress_label = "3号种子引",
+    .services_key = "engine3",
+    .default_site = "http://engine3.invalid",
+    .entry = run_engine3,
+    .first_request = engine3_first_exchange,
+    .first_page_check = engine3_first_page_known,
+    .magnet_left_marker = kPanelLeft,
+    .magnet_right_marker = kPanelRight};
+// clang-format on
 
 }  // namespace trovix

@@ -15,9 +15,10 @@
 
 namespace trovix {
 
+extern const EngineRow kEngine4Row;
+
 namespace {
 
-constexpr int kEngine = 4;
 constexpr int kPageLimit = 100;
 
 }  // namespace
@@ -55,8 +56,8 @@ Engine4Page engine4_page(std::string_view page) {
   // The two match lists are paired by index only; the title keeps whatever
   // opening markup it has, only closing tags go (in any letter case).
   Engine4Page result;
-  const int hits = std::min(std::max(facts.match_count(), titles.match_count()),
-                            gbk_engine_row(kEngine).rows_per_page);
+  const int hits =
+      std::min(std::max(facts.match_count(), titles.match_count()), kEngine4Row.rows_per_page);
   for (int j = 1; j <= hits; ++j)
     result.rows.push_back({replace_many(titles.submatch_text(j, 1), -1, 1, false, "</span>", ""),
                            facts.submatch_text(j, 1), facts.submatch_text(j, 2),
@@ -77,14 +78,14 @@ bool engine4_first_page_known(const FirstExchange& exchange) {
   return !facts.submatch_text(1, 1).empty();
 }
 
-void run_engine4(SearchContext& context) {
+SearchOutcome run_engine4(SearchContext& context) {
   static const std::string start_line = gbk("<<<4号种子引擎已启动,正在加载~\r\n");
 
-  insert_engine_columns(context.results, kEngine);
+  insert_engine_columns(context.results, context.engine);
   RowWriter rows(context.results);
   // Page 1 is the first request, made through the failover over the
   // engine's addresses; the other pages go to the address that answered.
-  const OpenedSite opened = open_engine_site(context, kEngine);
+  const OpenedSite opened = open_engine_site(context);
   const std::string& site = opened.site;
   int page = 1;
 
@@ -105,18 +106,37 @@ void run_engine4(SearchContext& context) {
                        ".html"] { return engine4_page(web_request(address)); });
       });
   for (int pass = 1; pass <= kPageLimit; ++pass) {
-    if (ended_by_pause(context, pages_loaded_line(page - 1))) return;
+    if (context.stop_requested()) return ended(SearchEnding::paused, pages_loaded_line(page - 1));
     const Engine4Page result = pages.take(page);
     // The site's end page, or a page without a hit, ends the search; the
     // line counts that page too.
     if (result.not_found || result.rows.empty()) {
-      context.append_log(pages_loaded_line(page));
-      return;
+      return listed(opened.first, pages_loaded_line(page));
     }
     rows.add_hits(result.rows);
-    context.append_log(page_progress_line(kEngine, pass));
+    context.append_log(page_progress_line(context.engine, pass));
     ++page;
   }
+  return listed(opened.first);
 }
+
+// clang-format off
+extern const EngineRow kEngine4Row{
+    .caption = "种子引擎4",
+    .kind = EngineKind::torrent,
+    .columns = {{{"ID", 50, ColumnRole::row_number},
+                 {"标题（右击下载）", 400, ColumnRole::title},
+                 {"收录时间", 75, ColumnRole::date},
+                 {"文件大小", 75, ColumnRole::size},
+                 {"下载热度", 90, ColumnRole::popularity},
+                 {"磁力链接", 210, ColumnRole::magnet_link}}},
+    .rows_per_page = 10,
+    .progress_label = "4号种子引",
+    .services_key = "engine4",
+    .default_site = "http://engine4.invalid/",
+    .entry = run_engine4,
+    .first_request = engine4_first_exchange,
+    .first_page_check = engine4_first_page_known};
+// clang-format on
 
 }  // namespace trovix

@@ -18,9 +18,10 @@
 
 namespace trovix {
 
+extern const EngineRow kEngine5Row;
+
 namespace {
 
-constexpr int kEngine = 5;
 constexpr int kPageLimit = 10;
 
 FoundShare share_of_hit(const std::string& detail_address) {
@@ -45,7 +46,7 @@ CloudHits engine5_hits(std::string_view page, std::string_view site) {
   RegexMatcher matcher;
   matcher.match(engine5_result_pattern(), page);
   CloudHits hits;
-  for (int j = 1; j <= gbk_engine_row(kEngine).rows_per_page; ++j) {
+  for (int j = 1; j <= kEngine5Row.rows_per_page; ++j) {
     // The site highlights the keyword in either letter case.
     std::string title =
         replace_many(matcher.submatch_text(j, 3), -1, 1, false, "<b>", "", "</b>", "");
@@ -76,16 +77,15 @@ bool engine5_first_page_known(const FirstExchange& exchange) {
   return !hits.submatch_text(1, 3).empty();
 }
 
-void run_engine5(SearchContext& context) {
+SearchOutcome run_engine5(SearchContext& context) {
   static const std::string start_line = gbk("<<<1号网盘引擎已启动,正在加载~\r\n");
   static const std::string done_line = gbk("<<<1号网盘加载完成！\r\n");
 
-  insert_engine_columns(context.results, kEngine);
+  insert_engine_columns(context.results, context.engine);
   RowWriter rows(context.results);
-  const GbkEngineRow& columns = gbk_engine_row(kEngine);
   // Page 1 is the first request, made through the failover over the
   // engine's addresses; the other pages go to the address that answered.
-  const OpenedSite opened = open_engine_site(context, kEngine);
+  const OpenedSite opened = open_engine_site(context);
   const std::string& site = opened.site;
   int page = 1;
 
@@ -110,12 +110,12 @@ void run_engine5(SearchContext& context) {
 
   context.append_log(start_line);
   for (int pass = 1; pass <= kPageLimit; ++pass) {
-    if (ended_by_pause(context, pages_loaded_line(page - 1))) return;
+    if (context.stop_requested()) return ended(SearchEnding::paused, pages_loaded_line(page - 1));
     QueuedShares result = (ahead ? std::move(*ahead) : queue_page(page)).get();
     ahead.reset();
-    context.append_log(page_progress_line(kEngine, pass));
+    context.append_log(page_progress_line(context.engine, pass));
 
-    const bool full = static_cast<int>(result.shares.size()) == columns.rows_per_page;
+    const bool full = static_cast<int>(result.shares.size()) == context.engine.rows_per_page;
     if (full && pass < kPageLimit && pool.size() > 1) ahead = queue_page(page + 1);
     // Each row is added once its cells are known, so a sort or an export
     // meanwhile never sees a row without its share.
@@ -126,10 +126,27 @@ void run_engine5(SearchContext& context) {
     ++page;
     if (!full) {
       // A page with fewer hits than a full page is the site's last.
-      context.append_log(done_line);
-      return;
+      return listed(opened.first, done_line);
     }
   }
+  return listed(opened.first);
 }
+
+// clang-format off
+extern const EngineRow kEngine5Row{
+    .caption = "网盘引擎1",
+    .kind = EngineKind::cloud_disk,
+    .columns = {{{"ID", 30, ColumnRole::row_number},
+                 {"标题（右击下载）", 300, ColumnRole::title},
+                 {"访问链接", 430, ColumnRole::share_address},
+                 {"状态", 60, ColumnRole::share_state}}},
+    .rows_per_page = 10,
+    .progress_label = "1号网盘引",
+    .services_key = "engine5",
+    .default_site = "http://engine5.invalid",
+    .entry = run_engine5,
+    .first_request = engine5_first_exchange,
+    .first_page_check = engine5_first_page_known};
+// clang-format on
 
 }  // namespace trovix

@@ -22,9 +22,9 @@
 
 namespace trovix {
 
-namespace {
+extern const EngineRow kEngine6Row;
 
-constexpr int kEngine = 6;
+namespace {
 
 // The markers around the hit count on a result page.
 const std::string& count_left() {
@@ -77,8 +77,7 @@ SearchCount engine6_search_count(std::string_view first_page) {
   SearchCount count;
   count.count_text = text_between(first_page, count_left(), count_right());
   // The pages the count covers, a short last page included.
-  count.page_count =
-      pages_for_hits(engine6_hit_count(count.count_text), gbk_engine_row(kEngine).rows_per_page);
+  count.page_count = pages_for_hits(engine6_hit_count(count.count_text), kEngine6Row.rows_per_page);
   return count;
 }
 
@@ -90,7 +89,7 @@ CloudHits engine6_hits(std::string_view page, std::string_view site) {
   files.match(engine6_file_pattern(), page);
   times.match(engine6_time_pattern(), page);
   CloudHits hits;
-  const int count = std::min(files.match_count(), gbk_engine_row(kEngine).rows_per_page);
+  const int count = std::min(files.match_count(), kEngine6Row.rows_per_page);
   for (int j = 1; j <= count; ++j) {
     hits.cells.push_back({files.submatch_text(j, 2), times.submatch_text(j, 1)});
     hits.share_pages.push_back(std::string(site) +
@@ -116,13 +115,13 @@ bool engine6_first_page_known(const FirstExchange& exchange) {
          find_text(exchange.page, count_right()) != -1;
 }
 
-void run_engine6(SearchContext& context) {
+SearchOutcome run_engine6(SearchContext& context) {
   static const std::string start_line = gbk("<<<2号网盘引擎已启动,正在加载~\r\n<<<本次共检索到：");
   static const std::string results_tail = gbk("条结果\r\n");
 
-  insert_engine_columns(context.results, kEngine);
+  insert_engine_columns(context.results, context.engine);
   RowWriter rows(context.results);
-  const OpenedSite opened = open_engine_site(context, kEngine);
+  const OpenedSite opened = open_engine_site(context);
   const std::string& site = opened.site;
 
   // The first result page gives the count and is listed as page 1.
@@ -146,10 +145,10 @@ void run_engine6(SearchContext& context) {
   const int page_count = count.page_count;
   int loaded = 0;
   for (int page = 1; page <= page_count; ++page) {
-    if (ended_by_pause(context, pages_loaded_line(loaded))) return;
+    if (context.stop_requested()) return ended(SearchEnding::paused, pages_loaded_line(loaded));
     QueuedShares result = (ahead ? std::move(*ahead) : queue_page(page)).get();
     ahead.reset();
-    context.append_log(page_progress_line(kEngine, page));
+    context.append_log(page_progress_line(context.engine, page));
 
     if (page < page_count && pool.size() > 1) ahead = queue_page(page + 1);
     // Each row is added once its cells are known (see engine 5).
@@ -161,8 +160,25 @@ void run_engine6(SearchContext& context) {
     loaded = page;
   }
   // A count of 0 (or one that is not a number) loads no page.
-  context.append_log(all_pages_loaded_line(loaded));
-  context.enable_search_button();
+  return listed(opened.first, all_pages_loaded_line(loaded));
 }
+
+// clang-format off
+extern const EngineRow kEngine6Row{
+    .caption = "网盘引擎2",
+    .kind = EngineKind::cloud_disk,
+    .columns = {{{"ID", 35, ColumnRole::row_number},
+                 {"标题（右击下载）", 200, ColumnRole::title},
+                 {"收录时间", 90, ColumnRole::date},
+                 {"访问链接", 427, ColumnRole::share_address},
+                 {"状态", 60, ColumnRole::share_state}}},
+    .rows_per_page = 10,
+    .progress_label = "2号网盘引",
+    .services_key = "engine6",
+    .default_site = "https://engine6.invalid",
+    .entry = run_engine6,
+    .first_request = engine6_first_exchange,
+    .first_page_check = engine6_first_page_known};
+// clang-format on
 
 }  // namespace trovix

@@ -1,35 +1,28 @@
-// What each engine unit offers the rest of the program, one block per unit:
-// its entry (one whole search on the calling thread), its first request and
-// the check that the first page is the site it knows (the engine table's row
-// names them), and the page steps and patterns the tests, benchmarks and
-// fuzz targets read pages with.
+// What each engine unit offers besides its row, one block per unit: its entry
+// (one whole search on the calling thread), its first request and the check
+// that the first page is the site it knows (its row names them), and the
+// page steps and patterns the tests, benchmarks and fuzz targets read pages
+// with. The rest of the program reaches an engine through its row only.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "search/engine_pages.h"
+#include "search/engine_row.h"
 
 namespace trovix {
 
-struct SearchContext;
-struct FirstExchange;
+// The rows the units define (the program's list names them in order).
+extern const EngineRow kEngine1Row, kEngine2Row, kEngine3Row, kEngine4Row, kEngine5Row, kEngine6Row,
+    kTestEngineRow;
 
-using EngineEntry = void (*)(SearchContext&);
-// The first request to `site` for `keyword` (GBK), as the engine makes it; a
-// timeout_seconds below 1 leaves the requests their usual time-out.
-using FirstRequest = FirstExchange (*)(const std::string& site, const std::string& keyword,
-                                       int timeout_seconds);
-// True when the first page carries what the engine reads from it (its count
-// markers, its nothing-found phrase or its result pattern).
-using FirstPageCheck = bool (*)(const FirstExchange& exchange);
-
-// Engine 0: numbered rows page by page, no network.
-void run_test_engine(SearchContext& context);
+// The built-in test engine: numbered rows page by page, no network.
+SearchOutcome run_test_engine(SearchContext& context);
 
 // 种子引擎1 (engine1.cpp). The first request posts the search form and follows
 // its redirect by hand.
-void run_engine1(SearchContext& context);
+SearchOutcome run_engine1(SearchContext& context);
 FirstExchange engine1_first_exchange(const std::string& site, const std::string& keyword,
                                      int timeout_seconds);
 bool engine1_first_page_known(const FirstExchange& exchange);
@@ -42,7 +35,7 @@ PageRows engine1_page_rows(std::string_view page);
 const std::string& engine1_result_pattern();
 
 // 种子引擎2 (engine2.cpp).
-void run_engine2(SearchContext& context);
+SearchOutcome run_engine2(SearchContext& context);
 FirstExchange engine2_first_exchange(const std::string& site, const std::string& keyword,
                                      int timeout_seconds);
 bool engine2_first_page_known(const FirstExchange& exchange);
@@ -53,7 +46,7 @@ PageRows engine2_page_rows(std::string_view page);
 const std::string& engine2_result_pattern();
 
 // 种子引擎3 (engine3.cpp).
-void run_engine3(SearchContext& context);
+SearchOutcome run_engine3(SearchContext& context);
 FirstExchange engine3_first_exchange(const std::string& site, const std::string& keyword,
                                      int timeout_seconds);
 bool engine3_first_page_known(const FirstExchange& exchange);
@@ -64,10 +57,10 @@ const std::string& engine3_link_pattern();
 // ... and the facts: time tag, time, size, popularity (starts with a line feed).
 const std::string& engine3_facts_pattern();
 // The markers around the magnet link in a detail page's "Magnet Link" panel
-// are declared in search/engines/magnet_panel.h.
+// are in its row (magnet_left_marker, magnet_right_marker).
 
 // 种子引擎4 (engine4.cpp): no count; the site's end page ends the search.
-void run_engine4(SearchContext& context);
+SearchOutcome run_engine4(SearchContext& context);
 FirstExchange engine4_first_exchange(const std::string& site, const std::string& keyword,
                                      int timeout_seconds);
 bool engine4_first_page_known(const FirstExchange& exchange);
@@ -82,7 +75,7 @@ const std::string& engine4_facts_pattern();
 const std::string& engine4_title_pattern();
 
 // 网盘引擎1 (engine5.cpp).
-void run_engine5(SearchContext& context);
+SearchOutcome run_engine5(SearchContext& context);
 FirstExchange engine5_first_exchange(const std::string& site, const std::string& keyword,
                                      int timeout_seconds);
 bool engine5_first_page_known(const FirstExchange& exchange);
@@ -97,7 +90,7 @@ const std::string& engine5_result_pattern();
 // 网盘引擎2 (engine6.cpp). It reads the number of hits (the start line's
 // figure); its page count follows from it. Its count text is empty when
 // either marker is missing.
-void run_engine6(SearchContext& context);
+SearchOutcome run_engine6(SearchContext& context);
 FirstExchange engine6_first_exchange(const std::string& site, const std::string& keyword,
                                      int timeout_seconds);
 bool engine6_first_page_known(const FirstExchange& exchange);

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "search/engine_common.h"
 #include "search/engines/engines.h"
 #include "search/search_context.h"
 #include "web/codec.h"
@@ -41,12 +42,10 @@ void wait_for_page(long delay_ms, std::stop_token stop) {
 
 }  // namespace
 
-// Engine 0: the page loop of a real engine without the network. Its rows and
+// The test engine: the page loop of a real engine without the network. Its rows and
 // lines follow the same conventions, so the window, the command line and the
 // tests can exercise a whole search offline.
-void run_test_engine(SearchContext& context) {
-  static const std::string id_title = "ID";
-  static const std::string title_title = gbk("标题（右击下载）");
+SearchOutcome run_test_engine(SearchContext& context) {
   static const std::string progress = gbk("<<<测试引擎正在加载");
   static const std::string page_suffix = gbk("页内容\r\n");
   static const std::string stopped = gbk("<<<本次加载完毕，共加载");
@@ -55,16 +54,13 @@ void run_test_engine(SearchContext& context) {
 
   const long delay_ms = page_delay_ms(context.keyword());
   ResultsList& list = context.results;
-  list.delete_all_rows();
-  list.insert_column(0, id_title, 30);
-  list.insert_column(1, title_title, 350);
+  insert_engine_columns(list, context.engine);
 
   int row_number = 1;
   int page = 1;
   for (; page <= kTestPages; ++page) {
     if (context.stop_requested()) {
-      context.append_log(stopped + std::to_string(page - 1) + page_suffix);
-      return;
+      return ended(SearchEnding::paused, stopped + std::to_string(page - 1) + page_suffix);
     }
     context.append_log(progress + std::to_string(page) + page_suffix);
     wait_for_page(delay_ms, context.stop);
@@ -73,7 +69,21 @@ void run_test_engine(SearchContext& context) {
       list.append_row({number, row_title + number});
     }
   }
-  context.append_log(all_loaded + std::to_string(page - 1) + page_suffix);
+  return ended(SearchEnding::all_loaded, all_loaded + std::to_string(page - 1) + page_suffix);
 }
+
+// No radio button and no site: the window picks it only when asked to, the
+// command line as engine 0.
+// clang-format off
+extern const EngineRow kTestEngineRow{
+    .caption = "测试引擎",
+    .kind = EngineKind::torrent,
+    .columns = {{{"ID", 30, ColumnRole::row_number},
+                 {"标题（右击下载）", 350, ColumnRole::title}}},
+    .rows_per_page = kTestRowsPerPage,
+    .progress_label = "测试引擎",
+    .entry = run_test_engine,
+    .offered = false};
+// clang-format on
 
 }  // namespace trovix

@@ -40,7 +40,7 @@ class FilterPanelTest : public WindowTest {
   // Rows laid out as engine 1 lays them out: ID, title, time, size, heat, link.
   void fill_torrents(const std::vector<std::array<std::string, 3>>& rows) {
     MemoryResultsList& list = window_->results();
-    const EngineInfo& engine = *find_engine(1);
+    const EngineRow& engine = *window_->engines().by_number(1);
     for (int c = 0; c < engine.column_count(); ++c)
       list.insert_column(c, gbk(engine.columns[static_cast<std::size_t>(c)].title), 60);
     int id = 1;
@@ -135,7 +135,7 @@ TEST_F(FilterPanelTest, ValidOnlyServesCloudDiskEnginesAndUsageExplains) {
   EXPECT_TRUE(page_->valid_only_box->isEnabled());
 
   MemoryResultsList& list = window_->results();
-  const EngineInfo& engine = *find_engine(5);
+  const EngineRow& engine = *window_->engines().by_number(5);
   for (int c = 0; c < engine.column_count(); ++c)
     list.insert_column(c, gbk(engine.columns[static_cast<std::size_t>(c)].title), 60);
   list.append_row({"1", "a", "https://pan.example/s/1", gbk("有效")});

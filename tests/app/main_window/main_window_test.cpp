@@ -1,9 +1,11 @@
 // The main window as built: its controls and the
 // handlers of the placeholder, the usage note, the links and the donation.
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,12 +13,14 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <cstdlib>
 #include <fstream>
 
 #include "app/app_fixture.h"
 #include "app/common/tab_control.h"
 #include "app/main_window/donation_window.h"
 #include "app/main_window/results_view.h"
+#include "app/sites/sites_page.h"
 #include "web/codec.h"
 
 namespace trovix::testing {
@@ -94,7 +98,7 @@ TEST_F(WindowTest, InitialStateOfTabsEnginesListAndSecondaryPage) {
   EXPECT_EQ(side_tabs->tabText(0), QStringLiteral("搜索面板"));
   EXPECT_EQ(side_tabs->tabText(1), QStringLiteral("二次处理"));
 
-  EXPECT_EQ(window_->checked_engine(), 2);
+  EXPECT_EQ(window_->engines().number_of(window_->checked_engine()), 2);
   EXPECT_EQ(control<QTableView>("超级列表框1")->model()->columnCount(), 0);
   EXPECT_TRUE(control<QPlainTextEdit>("编辑框1")->isReadOnly());
 
@@ -106,6 +110,33 @@ TEST_F(WindowTest, InitialStateOfTabsEnginesListAndSecondaryPage) {
   QTest::mouseClick(secondary, Qt::LeftButton);
   QTest::keyClicks(secondary, QStringLiteral("x"));
   EXPECT_EQ(secondary->text(), QStringLiteral("x"));
+}
+
+// A window built on another list of engines offers those and no others: its
+// radio buttons, the valid-only box and the sites page follow the list.
+TEST_F(WindowTest, TheEngineListItIsGivenMakesItsButtonsAndSiteLists) {
+  setenv("XDG_CONFIG_HOME", (temp_ / "config").c_str(), 1);  // no user file
+  const EngineList& program = program_engines();
+  const EngineList engines({program.by_number(5), program.by_number(1), program.by_number(0)});
+  window_ = std::make_unique<MainWindow>(test_addresses(temp_), engines);
+  const WorkPage& page = window_->work_page();
+  ASSERT_EQ(page.engines.size(), 2u);
+  EXPECT_EQ(control<QRadioButton>("单选框1")->text(), QStringLiteral("网盘引擎1"));
+  EXPECT_EQ(control<QRadioButton>("单选框2")->text(), QStringLiteral("种子引擎1"));
+  EXPECT_EQ(window_->findChild<QRadioButton*>(QStringLiteral("单选框3")), nullptr);
+  EXPECT_EQ(window_->checked_engine(), program.by_number(1));  // the second button
+  EXPECT_FALSE(page.valid_only_box->isEnabled());
+  page.engines[0]->setChecked(true);
+  EXPECT_EQ(window_->checked_engine(), program.by_number(5));
+  EXPECT_TRUE(page.valid_only_box->isEnabled());
+
+  SitesPage* sites = window_->sites_page();
+  sites->reload();
+  ASSERT_TRUE(wait_until([sites] { return sites->loaded() && !sites->busy(); }));
+  ASSERT_EQ(sites->lists()->count(), 3);
+  EXPECT_TRUE(sites->lists()->item(0)->text().startsWith(QStringLiteral("网盘引擎1")));
+  EXPECT_TRUE(sites->lists()->item(1)->text().startsWith(QStringLiteral("种子引擎1")));
+  unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(WindowTest, ClickingATabShowsItsPage) {

@@ -18,6 +18,7 @@
 #include "app/app_fixture.h"
 #include "app/results/download_tool_tip.h"
 #include "app/results/result_actions.h"
+#include "results/link_column.h"
 #include "search/services_file.h"
 #include "support/named_process.h"
 #include "support/simulator_suite.h"
@@ -49,6 +50,8 @@ class MagnetWindowTest : public SimulatorSuite<> {
     hooks_.run_tip_window = [this](QWidget*) { ++tips_; };
   }
   static std::string address(const std::string& path) { return sim_->http_base() + path; }
+  // The engine whose detail pages the window reads the link from.
+  static const EngineRow* detail_engine() { return detail_page_engine(program_engines()); }
   bool wait_for(MagnetWindow& window) {
     return QTest::qWaitFor([&] { return window.state() != MagnetWindow::State::extracting; },
                            10000);
@@ -62,7 +65,7 @@ class MagnetWindowTest : public SimulatorSuite<> {
 };
 
 TEST_F(MagnetWindowTest, FormAndFoundLink) {
-  MagnetWindow window(address("/e3/wiki/abc.html"), hooks_);
+  MagnetWindow window(address("/e3/wiki/abc.html"), detail_engine(), hooks_);
   EXPECT_EQ(window.windowTitle(), QStringLiteral("打开磁力链接需先安装迅雷软件！"));
   EXPECT_EQ(window.size(), QSize(639, 80));
   struct Expected {
@@ -104,14 +107,14 @@ TEST_F(MagnetWindowTest, FailuresShowRetryWhichFetchesTheSameAddressAgain) {
   // No panel, 10 MB without markers, nothing listening, no row selected.
   for (const std::string& link : {address("/e3/wiki/nopanel-00ff.html"), address("/fault/big"),
                                   std::string("http://127.0.0.1:9/x.html"), std::string()}) {
-    MagnetWindow window(link, hooks_);
+    MagnetWindow window(link, detail_engine(), hooks_);
     window.show();
     ASSERT_TRUE(wait_for(window)) << link;
     EXPECT_EQ(window.state(), MagnetWindow::State::failed);
     EXPECT_EQ(window.link_box()->text(), kFailed);
     EXPECT_TRUE(window.retry_button()->isVisible());
   }
-  MagnetWindow window(address("/e3/wiki/nopanel-00ff.html"), hooks_);
+  MagnetWindow window(address("/e3/wiki/nopanel-00ff.html"), detail_engine(), hooks_);
   window.show();
   ASSERT_TRUE(wait_for(window));
   window.retry_button()->click();
@@ -127,13 +130,13 @@ TEST_F(MagnetWindowTest, FailuresShowRetryWhichFetchesTheSameAddressAgain) {
 }
 
 TEST_F(MagnetWindowTest, BigPageStillGivesItsLink) {
-  MagnetWindow window(address("/e3/wiki/big-77aa.html"), hooks_);
+  MagnetWindow window(address("/e3/wiki/big-77aa.html"), detail_engine(), hooks_);
   ASSERT_TRUE(wait_for(window));
   EXPECT_EQ(window.link_box()->text(), QStringLiteral("magnet:?xt=urn:btih:77aa"));
 }
 
 TEST_F(MagnetWindowTest, DuringAnExtractionCopyCopiesTheWaitTextAndCloseIsRefused) {
-  MagnetWindow window(address("/fault/stall?seconds=10"), hooks_);
+  MagnetWindow window(address("/fault/stall?seconds=10"), detail_engine(), hooks_);
   window.show();
   window.copy_button()->click();
   EXPECT_EQ(clipboard_, kExtracting);
@@ -149,7 +152,7 @@ TEST_F(MagnetWindowTest, DuringAnExtractionCopyCopiesTheWaitTextAndCloseIsRefuse
   EXPECT_TRUE(window.isVisible());
 
   hooks_.set_clipboard = [](const QString&) { return false; };
-  MagnetWindow failing(address("/e3/wiki/abc.html"), hooks_);
+  MagnetWindow failing(address("/e3/wiki/abc.html"), detail_engine(), hooks_);
   failing.copy_button()->click();
   EXPECT_EQ(messages_.back().icon, QMessageBox::Critical);
   EXPECT_EQ(messages_.back().text, QStringLiteral("下载链接复制失败，请重试！"));
@@ -158,7 +161,7 @@ TEST_F(MagnetWindowTest, DuringAnExtractionCopyCopiesTheWaitTextAndCloseIsRefuse
 TEST_F(MagnetWindowTest, DestroyedDuringAStalledFetchEndsAtOnceAndDropsTheResult) {
   const auto began = std::chrono::steady_clock::now();
   {
-    MagnetWindow window(address("/fault/stall?seconds=10"), hooks_);
+    MagnetWindow window(address("/fault/stall?seconds=10"), detail_engine(), hooks_);
     window.show();
     QTest::qWait(100);
   }
@@ -186,7 +189,7 @@ TEST_F(MagnetWindowTest, FetchFollowsTheServicesFilesTimeout) {
   for (const std::string& path :
        {std::string("/e3/wiki/stall-abc.html"), std::string("/fault/drip?ms=400")}) {
     const auto began = std::chrono::steady_clock::now();
-    MagnetWindow window(address(path), hooks_);
+    MagnetWindow window(address(path), detail_engine(), hooks_);
     window.show();
     ASSERT_TRUE(wait_for(window)) << path;
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(3500)) << path;

@@ -55,12 +55,15 @@ class ResultActionsTest : public WindowTest {
     window_->flush_views();
   }
 
+  // Checks the radio button of engine `engine` (1, 2, …), or none for 0.
   void check_engine(int engine) {
+    const std::vector<QRadioButton*>& buttons = window_->work_page().engines;
     // With no engine, the group must allow every button to be unchecked.
-    window_->work_page().engines[0]->group()->setExclusive(engine != 0);
-    for (std::size_t i = 0; i < 6; ++i)
-      window_->work_page().engines[i]->setChecked(static_cast<int>(i) + 1 == engine);
-    ASSERT_EQ(window_->checked_engine(), engine);
+    buttons[0]->group()->setExclusive(engine != 0);
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+      buttons[i]->setChecked(static_cast<int>(i) + 1 == engine);
+    ASSERT_EQ(window_->checked_engine(),
+              engine == 0 ? nullptr : window_->engines().by_number(engine));
   }
 
   static QString clipboard_text() { return QGuiApplication::clipboard()->text(); }

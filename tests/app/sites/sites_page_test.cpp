@@ -18,6 +18,7 @@
 #include "app/app_fixture.h"
 #include "app/common/tab_control.h"
 #include "app/main_window/startup.h"
+#include "search/engine_sites.h"
 #include "search/sites_draft.h"
 #include "support/simulator_suite.h"
 #include "web/codec.h"
@@ -75,6 +76,11 @@ class SitesPageTest : public SimulatorSuite<WindowTest> {
   }
   void click(const char16_t* caption) { page_->button(QString::fromUtf16(caption))->click(); }
   void select_row(int row) { page_->table()->selectRow(row); }
+  // The window's engine numbered `number` and its first site now in use.
+  const EngineRow& engine(int number) const { return *window_->engines().by_number(number); }
+  std::string first_site(int number) const {
+    return engine_sites(window_->addresses(), engine(number)).front();
+  }
 
   std::filesystem::path file_;
   std::string file_text_;
@@ -188,7 +194,7 @@ TEST_F(SitesPageTest, SaveKeepsTheFileAndTheNextSearchUsesTheNewSite) {
                 "   ; the one that works\nnot a key line\nengine1 = " + http("/e1/") +
                 " http://engine1.invalid/\n\n[mine]\nkept = yes\n");
   EXPECT_FALSE(page_->draft()->changed());
-  EXPECT_EQ(window_->addresses().engine_site(1), http("/e1/"));
+  EXPECT_EQ(first_site(1), http("/e1/"));
 
   // No restart: the next search on engine 1 lists the simulator's hits.
   window_->main_tabs()->set_current_index(0);
@@ -209,7 +215,7 @@ TEST_F(SitesPageTest, ReloadsAndRefusesToOverwriteAnOutsideEdit) {
   ASSERT_TRUE(wait_until([this] { return !page_->busy(); }));
   EXPECT_TRUE(page_->status()->text().contains(QStringLiteral("改过")));
   EXPECT_EQ(read_text(file_), file_text_ + "[sites]\nengine3 = " + http("/theirs") + "\n");
-  EXPECT_EQ(window_->addresses().engine_site(3), "http://engine3.invalid");
+  EXPECT_EQ(first_site(3), "http://engine3.invalid");
 
   // Reloading asks before dropping the edit, then shows the file as it is now.
   answer_ = false;
@@ -249,7 +255,7 @@ TEST_F(SitesPageTest, FirstRunLinesNameThePage) {
   run_creation_sequence(*window_, {});
   const std::string ready = window_->work_log().text();
   EXPECT_NE(ready.find(gbk("<<<温馨提示：单机表头可按标题排序！\r\n<<<")), std::string::npos);
-  EXPECT_TRUE(ready.ends_with(no_sites_line(window_->addresses())));
+  EXPECT_TRUE(ready.ends_with(no_sites_line(window_->engines(), window_->addresses())));
   EXPECT_NE(ready.find(hint), std::string::npos);
 
   // A search on an engine still on its placeholder ends with the hint, once.
@@ -258,16 +264,16 @@ TEST_F(SitesPageTest, FirstRunLinesNameThePage) {
   control<QLineEdit>("编辑框2")->setText(QStringLiteral("demo"));
   window_->search();
   ASSERT_TRUE(wait_until([this] { return !window_->controller().running(); }, 60000));
-  ASSERT_TRUE(wait_until(
-      [this] { return window_->work_log().text().ends_with(unconfigured_site_line(3)); }));
+  const std::string line = unconfigured_site_line(engine(3));
+  ASSERT_TRUE(wait_until([&] { return window_->work_log().text().ends_with(line); }));
   const std::string log = window_->work_log().text();
-  EXPECT_EQ(log.find(unconfigured_site_line(3)), log.rfind(unconfigured_site_line(3)));
+  EXPECT_EQ(log.find(line), log.rfind(line));
   EXPECT_NE(log.find(gbk("种子引擎3的站点还没有设置")), std::string::npos);
 
   // With one engine set, the start has no hint.
   ServiceAddresses configured = window_->addresses();
-  configured.engine[1] = http("/e2/");
-  EXPECT_TRUE(no_sites_line(configured).empty());
+  configured.sites[std::string(engine(2).services_key)] = {http("/e2/")};
+  EXPECT_TRUE(no_sites_line(window_->engines(), configured).empty());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace trovix::testing {
 namespace {
 
-constexpr int kEngine = 1;
+const EngineRow& kEngine = kEngine1Row;
 
 class Engine1 : public EngineTest {
  protected:
@@ -62,7 +62,7 @@ TEST_F(Engine1, EveryPageTheCountCoversIsListedOnce) {
     const auto run = this->run(kEngine, c.keyword);
     EXPECT_EQ(run->log, start_line(c.count, c.pages) + progress(kEngine, 1, c.loaded) +
                             all_pages_loaded_line(c.loaded));
-    EXPECT_EQ(run->enables, 1);
+    EXPECT_EQ(run->outcome.ending, SearchEnding::all_loaded);
     ASSERT_EQ(run->rows(), c.rows);
     EXPECT_EQ(misnumbered_rows(*run), "");
     EXPECT_TRUE(bare_rows(*run).empty());
@@ -75,7 +75,7 @@ TEST_F(Engine1, StopsAtTheSitesPageLimit) {
   const auto run = this->run(kEngine, "t5000");
   EXPECT_EQ(run->log, start_line("5000", 250) + progress(kEngine, 1, 100) +
                           gbk("<<<已达到搜索上限，请更换搜索关键词！\r\n"));
-  EXPECT_EQ(run->enables, 1);
+  EXPECT_EQ(run->outcome.ending, SearchEnding::all_loaded);
   ASSERT_EQ(run->rows(), 2000);
   EXPECT_EQ(misnumbered_rows(*run), "");
   EXPECT_TRUE(bare_rows(*run).empty());
@@ -131,9 +131,10 @@ TEST_F(Engine1, PauseTakesEffectAfterThePageBeingFetched) {
     const char* keyword;
     int pages;
     std::string closing;
+    SearchEnding ending;
   } cases[] = {
-      {"t200", 10, pages_loaded_line(3)},
-      {"t60", 3, all_pages_loaded_line(3)},
+      {"t200", 10, pages_loaded_line(3), SearchEnding::paused},
+      {"t60", 3, all_pages_loaded_line(3), SearchEnding::all_loaded},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keyword);
@@ -142,26 +143,29 @@ TEST_F(Engine1, PauseTakesEffectAfterThePageBeingFetched) {
                             progress(kEngine, 1, 3) + c.closing);
     EXPECT_EQ(run->rows(), 60);
     EXPECT_TRUE(bare_rows(*run).empty());
-    EXPECT_EQ(run->enables, 1);
+    EXPECT_EQ(run->outcome.ending, c.ending);
   }
 }
 
 TEST_F(Engine1, EndingsWithoutResults) {
+  const std::string lost = gbk("<<<软件和服务器失联啦，请重试！\r\n");
   const struct {
     const char* keyword;
     std::string log;
+    SearchEnding ending;
   } cases[] = {
-      {"t0", gbk("<<<好像什么都没有找到，换一个搜索引擎试试吧~\r\n")},
-      {"nomarker45", gbk("<<<软件和服务器失联啦，请重试！\r\n")},
-      {"noredirect45", gbk("<<<软件和服务器失联啦，请重试！\r\n")},
-      {"reset45", gbk("<<<软件和服务器失联啦，请重试！\r\n")},
+      {"t0", gbk("<<<好像什么都没有找到，换一个搜索引擎试试吧~\r\n"), SearchEnding::nothing_found},
+      {"nomarker45", lost, SearchEnding::site_lost},
+      {"noredirect45", lost, SearchEnding::site_lost},
+      {"reset45", lost, SearchEnding::site_lost},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keyword);
     const auto run = this->run(kEngine, c.keyword);
     EXPECT_EQ(run->log, c.log);
+    EXPECT_EQ(run->outcome.closing_line, c.log);
     EXPECT_EQ(run->rows(), 0);
-    EXPECT_EQ(run->enables, 1);
+    EXPECT_EQ(run->outcome.ending, c.ending);
     // The engine's columns are in place whatever the ending.
     EXPECT_EQ(run->list.column_count(), 6);
   }
@@ -169,11 +173,11 @@ TEST_F(Engine1, EndingsWithoutResults) {
 
 TEST_F(Engine1, UnreachableSiteEndsAsLostConnection) {
   ServiceAddresses saved = addresses_;
-  addresses_.engine[0] = "http://127.0.0.1:1/";
+  use_sites(kEngine, {"http://127.0.0.1:1/"});
   const auto run = this->run(kEngine, "t45");
   addresses_ = saved;
   EXPECT_EQ(run->log, gbk("<<<软件和服务器失联啦，请重试！\r\n"));
-  EXPECT_EQ(run->enables, 1);
+  EXPECT_EQ(run->outcome.ending, SearchEnding::site_lost);
 }
 
 TEST_F(Engine1, DamagedPagesListTheHitsTheyHold) {
@@ -213,7 +217,7 @@ TEST_F(Engine1, AwkwardKeywordsReachTheSiteIntact) {
     const auto run = this->run(kEngine, keyword);
     EXPECT_EQ(run->log, start_line("25", 2) + progress(kEngine, 1, 2) + all_pages_loaded_line(2));
     EXPECT_EQ(run->rows(), rows);
-    EXPECT_EQ(run->enables, 1);
+    EXPECT_EQ(run->outcome.ending, SearchEnding::all_loaded);
   }
 }
 

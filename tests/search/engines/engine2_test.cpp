@@ -11,7 +11,7 @@
 namespace trovix::testing {
 namespace {
 
-constexpr int kEngine = 2;
+const EngineRow& kEngine = kEngine2Row;
 
 class Engine2 : public EngineTest {
  protected:
@@ -44,7 +44,7 @@ TEST_F(Engine2, EveryPageTheCountCoversIsListedOnce) {
     const auto run = this->run(kEngine, c.keyword);
     EXPECT_EQ(run->log, start_line(c.count, c.pages) + progress(kEngine, 1, c.pages) +
                             all_pages_loaded_line(c.pages));
-    EXPECT_EQ(run->enables, 1);
+    EXPECT_EQ(run->outcome.ending, SearchEnding::all_loaded);
     ASSERT_EQ(run->rows(), c.rows);
     EXPECT_EQ(misnumbered_rows(*run), "");
     EXPECT_TRUE(bare_rows(*run).empty());
@@ -66,15 +66,15 @@ TEST_F(Engine2, AKeywordChangedAfterTheFirstRequestIsAskedForFromPageOne) {
   int reads = 0;
   std::stop_source pause;
   SearchContext context{
+      kEngine,
       [&] { return std::string(reads++ == 0 ? "t45" : "t25"); },
       list,
       [&](std::string_view text) { log += text; },
-      [] {},
       pause.get_token(),
       addresses_,
   };
   take_requests(*sim_);
-  engine_entry(kEngine)(context);
+  log += kEngine.entry(context).closing_line;
   std::vector<std::string> requests = take_requests(*sim_);
   std::sort(requests.begin(), requests.end());
   EXPECT_EQ(requests, (std::vector<std::string>{
@@ -124,26 +124,27 @@ TEST_F(Engine2, PauseTakesEffectAtTheNextPass) {
   const auto run = this->run(kEngine, "t200", pause_on(page_progress_line(kEngine, 2)));
   EXPECT_EQ(run->log, start_line("200", 10) + progress(kEngine, 1, 2) + pages_loaded_line(2));
   EXPECT_EQ(run->rows(), 40);
-  EXPECT_EQ(run->enables, 1);
+  EXPECT_EQ(run->outcome.ending, SearchEnding::paused);
 }
 
 TEST_F(Engine2, EndingsWithoutResults) {
   const struct {
     const char* keyword;
     std::string log;
-    int enables;
+    SearchEnding ending;
   } cases[] = {
       // The one line without "<<<".
-      {"t0", gbk("好像什么都没有找到，换一个搜索引擎试试吧~\r\n"), 1},
-      {"nomarker45", gbk("<<<软件和服务器失联啦，请更换搜索引擎！\r\n"), 0},
-      {"reset45", gbk("<<<软件和服务器失联啦，请更换搜索引擎！\r\n"), 0},
+      {"t0", gbk("好像什么都没有找到，换一个搜索引擎试试吧~\r\n"), SearchEnding::nothing_found},
+      {"nomarker45", gbk("<<<软件和服务器失联啦，请更换搜索引擎！\r\n"), SearchEnding::site_lost},
+      {"reset45", gbk("<<<软件和服务器失联啦，请更换搜索引擎！\r\n"), SearchEnding::site_lost},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keyword);
     const auto run = this->run(kEngine, c.keyword);
     EXPECT_EQ(run->log, c.log);
     EXPECT_EQ(run->rows(), 0);
-    EXPECT_EQ(run->enables, c.enables);
+    EXPECT_EQ(run->outcome.closing_line, c.log);
+    EXPECT_EQ(run->outcome.ending, c.ending);
     EXPECT_EQ(run->list.column_count(), 5);
   }
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "search/engine_fixture.h"
-#include "search/engines/magnet_panel.h"
 #include "web/codec.h"
 #include "web/text_ops.h"
 #include "web/web_request.h"
@@ -16,7 +15,7 @@
 namespace trovix::testing {
 namespace {
 
-constexpr int kEngine = 3;
+const EngineRow& kEngine = kEngine3Row;
 
 class Engine3 : public EngineTest {
  protected:
@@ -59,7 +58,7 @@ TEST_F(Engine3, PagesTheCountCoversAreListedUntilAShortPage) {
     const int full_pages = c.done ? c.loaded - 1 : c.loaded;
     EXPECT_EQ(run->log, start_line(c.count, c.pages) + progress(kEngine, 1, full_pages) +
                             (c.done ? done_line() : ""));
-    EXPECT_EQ(run->enables, 0);
+    EXPECT_EQ(run->outcome.ending, SearchEnding::all_loaded);
     EXPECT_EQ(misnumbered_rows(*run), "");
     for (int row = 0; row < run->rows(); ++row) ASSERT_FALSE(run->cell(row, 1).empty()) << row;
     const std::string keyword = c.keyword;
@@ -95,17 +94,20 @@ TEST_F(Engine3, TitlesAreDecodedAndLinksLeadToDetailPages) {
     EXPECT_EQ(run->cell(row, 5).rfind(site(kEngine) + "/wiki/", 0), 0u);
   }
   // The detail pages carry the magnet link in their "Magnet Link" panel.
-  EXPECT_EQ(text_between(WebRequest(run->cell(0, 5)), kMagnetLeftMarker, kMagnetRightMarker),
+  EXPECT_EQ(text_between(WebRequest(run->cell(0, 5)), kEngine.magnet_left_marker,
+                         kEngine.magnet_right_marker),
             "magnet:?xt=urn:btih:0123");
   const std::string detail = run->cell(1, 5);
   const std::string hash = detail.substr(detail.size() - 45, 40);
-  EXPECT_EQ(text_between(WebRequest(detail), kMagnetLeftMarker, kMagnetRightMarker),
-            "magnet:?xt=urn:btih:" + hash);
+  EXPECT_EQ(
+      text_between(WebRequest(detail), kEngine.magnet_left_marker, kEngine.magnet_right_marker),
+      "magnet:?xt=urn:btih:" + hash);
   const auto removed = this->run(kEngine, "nopanel4");
   ASSERT_EQ(removed->rows(), 4);
   const std::string removed_page = WebRequest(removed->cell(0, 5));
   EXPECT_NE(removed_page.find("</html>"), std::string::npos);
-  EXPECT_EQ(text_between(removed_page, kMagnetLeftMarker, kMagnetRightMarker), "");
+  EXPECT_EQ(text_between(removed_page, kEngine.magnet_left_marker, kEngine.magnet_right_marker),
+            "");
   // A Chinese keyword comes back in the titles as the same GBK text.
   const std::string keyword = gbk("电影 合集4");
   const auto chinese = this->run(kEngine, keyword);
@@ -118,18 +120,18 @@ TEST_F(Engine3, PauseIsReadBeforeEachPage) {
   EXPECT_EQ(run->log,
             start_line("100 ", 10) + progress(kEngine, 1, 2) + gbk("<<<本次加载完毕！\r\n"));
   EXPECT_EQ(run->rows(), 20);
-  EXPECT_EQ(run->enables, 1);
+  EXPECT_EQ(run->outcome.ending, SearchEnding::paused);
 }
 
 TEST_F(Engine3, PagesWithoutHitsEndTheSearchWithoutARow) {
   // No count still loads page 1; a page without hits, cut off or refused
-  // ends the search with no row.
+  // ends the search with no row. The site answered: its pages are listed.
   for (const char* keyword : {"nomarker25", "reset25"}) {
     SCOPED_TRACE(keyword);
     const auto run = this->run(kEngine, keyword);
     EXPECT_EQ(run->log, start_line("", 1, "") + done_line());
     EXPECT_EQ(run->rows(), 0);
-    EXPECT_EQ(run->enables, 0);
+    EXPECT_EQ(run->outcome.ending, SearchEnding::all_loaded);
   }
   const auto cut = this->run(kEngine, "cutpage2x25");
   EXPECT_EQ(cut->log.rfind(done_line()), cut->log.size() - done_line().size());
@@ -168,7 +170,7 @@ TEST_F(Engine3, AwkwardKeywordsGoIntoThePathAsTyped) {
       // Whatever the site makes of it, the search ends on an empty title.
       EXPECT_EQ(run->log.rfind(done_line()), run->log.size() - done_line().size());
     }
-    EXPECT_EQ(run->enables, 0);
+    EXPECT_EQ(run->outcome.ending, SearchEnding::all_loaded);
   }
 }
 

@@ -11,7 +11,7 @@
 namespace trovix::testing {
 namespace {
 
-constexpr int kEngine = 4;
+const EngineRow& kEngine = kEngine4Row;
 
 class Engine4 : public EngineTest {
  protected:
@@ -42,7 +42,7 @@ TEST_F(Engine4, PagesUntilTheSiteSaysPageNotFoundOrListsNoHit) {
     // The closing line counts the page that ended the search too.
     EXPECT_EQ(run->log,
               start_line() + progress(kEngine, 1, c.listed) + pages_loaded_line(c.listed + 1));
-    EXPECT_EQ(run->enables, 0);
+    EXPECT_EQ(run->outcome.ending, SearchEnding::all_loaded);
     ASSERT_EQ(run->rows(), c.rows);
     EXPECT_EQ(misnumbered_rows(*run), "");
     EXPECT_TRUE(bare_rows(*run).empty());
@@ -78,18 +78,19 @@ TEST_F(Engine4, PauseDuringPageFiveListsThatPageFirst) {
   EXPECT_EQ(run->log, start_line() + progress(kEngine, 1, 5) + pages_loaded_line(5));
   EXPECT_EQ(run->rows(), 50);
   EXPECT_TRUE(bare_rows(*run).empty());
-  EXPECT_EQ(run->enables, 1);
+  EXPECT_EQ(run->outcome.ending, SearchEnding::paused);
 }
 
 TEST_F(Engine4, APageWithoutHitsEndsTheSearchAtOnce) {
   // Pages without the end phrase, or without any body, hold no hit: the
-  // first one ends the search instead of a hundred pages of empty rows.
+  // first one ends the search instead of a hundred pages of empty rows. The
+  // site answered: its pages are listed.
   for (const char* keyword : {"nomarker25", "reset25"}) {
     SCOPED_TRACE(keyword);
     const auto run = this->run(kEngine, keyword);
     EXPECT_EQ(run->log, start_line() + pages_loaded_line(1));
     EXPECT_EQ(run->rows(), 0);
-    EXPECT_EQ(run->enables, 0);
+    EXPECT_EQ(run->outcome.ending, SearchEnding::all_loaded);
   }
 }
 
@@ -130,7 +131,7 @@ TEST_F(Engine4, AwkwardKeywordsGoIntoThePathAsTyped) {
       EXPECT_EQ(run->log, start_line() + pages_loaded_line(1));
       EXPECT_EQ(run->rows(), 0);
     }
-    EXPECT_EQ(run->enables, 0);
+    EXPECT_EQ(run->outcome.ending, SearchEnding::all_loaded);
   }
 }
 

@@ -21,13 +21,14 @@ class Engine5 : public testing::EngineTest {
   static std::unique_ptr<testing::EngineRun> run(const std::string& keyword,
                                                  int pause_on_page = 0) {
     return EngineTest::run(
-        5, keyword, pause_on_page > 0 ? pause_on(page_progress_line(5, pause_on_page)) : LogHook{});
+        kEngine5Row, keyword,
+        pause_on_page > 0 ? pause_on(page_progress_line(kEngine5Row, pause_on_page)) : LogHook{});
   }
 
   // The log of a search that loaded `pages` pages and ended on an empty title
   // (or, with `ended` false, after its tenth page).
   static std::string log_of(int pages, bool ended = true) {
-    return gbk("<<<1号网盘引擎已启动,正在加载~\r\n") + progress(5, 1, pages) +
+    return gbk("<<<1号网盘引擎已启动,正在加载~\r\n") + progress(kEngine5Row, 1, pages) +
            (ended ? gbk("<<<1号网盘加载完成！\r\n") : "");
   }
 
@@ -62,7 +63,7 @@ TEST_F(Engine5, APageOfThreeHitsListsThemAndEndsTheSearch) {
   EXPECT_EQ(result->list.header_text(3), gbk("状态"));
   expect_hits(*result, 3, "k3", [](int i) { return share_of("6b33", i); });
   EXPECT_EQ(result->log, log_of(1));
-  EXPECT_EQ(result->enables, 0);
+  EXPECT_EQ(result->outcome.ending, SearchEnding::all_loaded);
   // Page 1 once, then a detail page and a share page per hit: none for a hit
   // the page lacks.
   std::vector<std::string> requests = {"POST /e5/zh/k3_1"};
@@ -80,7 +81,7 @@ TEST_F(Engine5, ChecksEveryShareAcrossPages) {
   const auto result = run(gbk("文档25"));
   expect_hits(*result, 25, gbk("文档25"), [](int i) { return share_of("e69687e6a1a33235", i); });
   EXPECT_EQ(result->log, log_of(3));
-  EXPECT_EQ(result->enables, 0);
+  EXPECT_EQ(result->outcome.ending, SearchEnding::all_loaded);
 }
 
 TEST_F(Engine5, TenFullPagesEndSilently) {
@@ -89,7 +90,7 @@ TEST_F(Engine5, TenFullPagesEndSilently) {
   EXPECT_EQ(result->cell(99, 0), "100");
   EXPECT_EQ(result->cell(99, 2), share_of("6b313530", 99));
   EXPECT_EQ(result->log, log_of(10, false));
-  EXPECT_EQ(result->enables, 0);
+  EXPECT_EQ(result->outcome.ending, SearchEnding::all_loaded);
 }
 
 TEST_F(Engine5, PauseFinishesThePageBeingLoaded) {
@@ -97,7 +98,7 @@ TEST_F(Engine5, PauseFinishesThePageBeingLoaded) {
   EXPECT_EQ(result->list.row_count(), 20);
   EXPECT_EQ(result->cell(19, 3), gbk("有效"));
   EXPECT_EQ(result->log, log_of(2, false) + pages_loaded_line(2));
-  EXPECT_EQ(result->enables, 1);
+  EXPECT_EQ(result->outcome.ending, SearchEnding::paused);
 }
 
 // A detail page without the download button gives no share address: such a
@@ -135,7 +136,8 @@ TEST_F(Engine5, BadPagesAndKeywordsEndOnAShortPage) {
     const auto result = run(c.keyword);
     const int pages = c.pages >= 0 ? c.pages : (result->list.row_count() == 0 ? 1 : 3);
     EXPECT_EQ(result->log, log_of(pages));
-    EXPECT_EQ(result->enables, 0);
+    // The site answered each time: the pages it had are listed.
+    EXPECT_EQ(result->outcome.ending, SearchEnding::all_loaded);
     const int rows = pages == 1 ? 0 : 25;
     ASSERT_EQ(result->list.row_count(), rows);
     for (int i = 0; i < rows; ++i) {

@@ -20,13 +20,14 @@ class Engine6 : public testing::EngineTest {
   static std::unique_ptr<testing::EngineRun> run(const std::string& keyword,
                                                  int pause_on_page = 0) {
     return EngineTest::run(
-        6, keyword, pause_on_page > 0 ? pause_on(page_progress_line(6, pause_on_page)) : LogHook{});
+        kEngine6Row, keyword,
+        pause_on_page > 0 ? pause_on(page_progress_line(kEngine6Row, pause_on_page)) : LogHook{});
   }
 
   // The start lines and the progress lines of `pages` loaded pages.
   static std::string log_of(const std::string& count, int pages) {
     return gbk("<<<2号网盘引擎已启动,正在加载~\r\n<<<本次共检索到：") + count + gbk("条结果\r\n") +
-           progress(6, 1, pages);
+           progress(kEngine6Row, 1, pages);
   }
 };
 
@@ -38,7 +39,7 @@ bool looks_like_a_date(const std::string& text) {
 // page 1 comes from the first request. Shares live on the HTTPS site; every
 // third one is gone.
 TEST_F(Engine6, EveryPageTheCountCoversIsListedOnce) {
-  ASSERT_EQ(site(6).rfind("https://", 0), 0u);
+  ASSERT_EQ(site(kEngine6Row).rfind("https://", 0), 0u);
   const struct {
     const char* keyword;
     const char* hex;  // of the keyword, as the hits' tokens carry it
@@ -54,7 +55,7 @@ TEST_F(Engine6, EveryPageTheCountCoversIsListedOnce) {
     const auto result = run(c.keyword);
     EXPECT_EQ(result->log,
               log_of(std::string(c.keyword).substr(1), c.pages) + all_pages_loaded_line(c.pages));
-    EXPECT_EQ(result->enables, 1);
+    EXPECT_EQ(result->outcome.ending, SearchEnding::all_loaded);
     ASSERT_EQ(result->list.column_count(), 5);
     ASSERT_EQ(result->list.row_count(), c.rows);
     std::vector<std::string> requests;
@@ -91,7 +92,7 @@ TEST_F(Engine6, NoOrUnreadableCountsLoadNoPage) {
     SCOPED_TRACE(c.keyword);
     const auto result = run(c.keyword);
     EXPECT_EQ(result->log, log_of(c.logged_count, 0) + all_pages_loaded_line(0));
-    EXPECT_EQ(result->enables, 1);
+    EXPECT_EQ(result->outcome.ending, SearchEnding::all_loaded);  // the site answered
     EXPECT_EQ(result->list.row_count(), 0);
   }
   // The site writes "1,234": the comma ends the number, so one page is read.
@@ -103,7 +104,7 @@ TEST_F(Engine6, NoOrUnreadableCountsLoadNoPage) {
 TEST_F(Engine6, PauseFinishesThePageBeingLoaded) {
   const auto result = run("t45", 2);
   EXPECT_EQ(result->log, log_of("45", 2) + pages_loaded_line(2));
-  EXPECT_EQ(result->enables, 1);
+  EXPECT_EQ(result->outcome.ending, SearchEnding::paused);
   ASSERT_EQ(result->list.row_count(), 20);
   EXPECT_EQ(result->cell(19, 4), gbk("有效"));
 }
