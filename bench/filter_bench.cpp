@@ -106,7 +106,7 @@ BENCHMARK(BM_ShownRows)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 struct Window {
   Window() : window(trovix::default_service_addresses()) {
-    window.work_page().side_tabs->set_current_index(1);
+    window.work_page().side_tabs->show_page(QStringLiteral("二次处理"));
     window.show();
     fill(window.results());
     window.flush_views();

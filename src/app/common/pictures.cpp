@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace trovix {
 
@@ -69,6 +71,68 @@ QPixmap banner_picture(int width, int height, const QString& caption, std::uint3
   painter.setFont(font);
   painter.drawText(QRect(0, 0, width, height), Qt::AlignCenter, caption);
   return pixmap;
+}
+
+QPixmap popup_background(int width, int height) {
+  constexpr int kTitleHeight = 28;
+  QPixmap pixmap(width, height);
+  pixmap.fill(kPopupCutOut);
+  QPainter painter(&pixmap);
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(0, 0, width, height), 7, 7);
+  painter.setClipPath(shape);
+  QLinearGradient title(0, 0, 0, kTitleHeight);
+  title.setColorAt(0, QColor(0x4a, 0x90, 0xe2));
+  title.setColorAt(1, QColor(0x2a, 0x6c, 0xc0));
+  painter.fillRect(QRect(0, 0, width, kTitleHeight), title);
+  painter.fillRect(QRect(0, kTitleHeight, width, height - kTitleHeight), QColor(0xf4, 0xf8, 0xfd));
+  painter.setPen(QColor(0x2a, 0x6c, 0xc0));
+  painter.drawLine(0, kTitleHeight, width, kTitleHeight);
+  return pixmap;
+}
+
+QPixmap popup_close_picture() {
+  QPixmap pixmap(37, 28);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(Qt::white, 2));
+  painter.drawLine(QPointF(14, 9), QPointF(23, 18));
+  painter.drawLine(QPointF(23, 9), QPointF(14, 18));
+  return pixmap;
+}
+
+QPixmap popup_view_picture() {
+  QPixmap pixmap(52, 22);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0x27, 0x86, 0xe4));
+  painter.drawRoundedRect(QRectF(0, 0, 52, 22), 4, 4);
+  painter.setPen(Qt::white);
+  painter.drawText(QRect(0, 0, 52, 22), Qt::AlignCenter, QStringLiteral("查看"));
+  return pixmap;
+}
+
+QIcon popup_default_icon() {
+  QIcon icon;
+  for (int size : {128, 64, 48, 32, 16}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xff, 0xc1, 0x07));
+    painter.drawEllipse(QRectF(0.5, 0.5, size - 1, size - 1));
+    painter.setBrush(Qt::white);
+    const double w = size / 7.0;
+    painter.drawRoundedRect(QRectF(size / 2.0 - w / 2, size * 0.2, w, size * 0.4), w / 3, w / 3);
+    painter.drawEllipse(QRectF(size / 2.0 - w / 2, size * 0.68, w, w));
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
 }
 
 }  // namespace trovix

@@ -1,7 +1,10 @@
-// The pictures of the windows (link badges, code pictures, banners), drawn at
-// run time so that the program carries no image files.
+// The pictures of the windows (link badges, code pictures, banners, the
+// announcement popup's background, buttons and icon), drawn at run time so
+// that the program carries no image files.
 #pragma once
 
+#include <QColor>
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <cstdint>
@@ -14,5 +17,19 @@ QPixmap link_badge(int width, int height);
 QPixmap code_picture(int size, std::uint32_t seed);
 // A flat banner with a caption.
 QPixmap banner_picture(int width, int height, const QString& caption, std::uint32_t rgb);
+
+// The colour of the announcement popup's rounded corners, which its window
+// shape leaves out.
+inline const QColor kPopupCutOut{255, 0, 0};
+// The announcement popup's background: a blue title strip (28 pixels) over a
+// light body, the corners outside the rounded frame in kPopupCutOut.
+QPixmap popup_background(int width, int height);
+// The popup's 37 × 28 close button: a white cross on nothing.
+QPixmap popup_close_picture();
+// The popup's 52 × 22 "查看" button.
+QPixmap popup_view_picture();
+// The popup's icon when the server gives none: an exclamation mark on an
+// amber disc, at 16, 32, 48, 64 and 128 pixels.
+QIcon popup_default_icon();
 
 }  // namespace trovix

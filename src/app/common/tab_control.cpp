@@ -1,6 +1,7 @@
 #include "app/common/tab_control.h"
 
 #include <QTabBar>
+#include <utility>
 
 namespace trovix {
 
@@ -12,40 +13,56 @@ TabControl::TabControl(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this
   bar_->setDrawBase(false);
   bar_->setExpanding(false);
   bar_->setFixedHeight(kStripHeight);
-  connect(bar_, &QTabBar::currentChanged, this, &TabControl::show_page);
+  connect(bar_, &QTabBar::currentChanged, this, &TabControl::tab_changed);
 }
 
 QWidget* TabControl::add_page(const QString& caption, const QString& tooltip) {
   auto* page = new QWidget(this);
   page->setGeometry(rect());
-  pages_.push_back(page);
+  pages_.push_back({caption, page});
+  // The first tab becomes the current one here, which names it.
   const int index = bar_->addTab(caption);
   if (!tooltip.isEmpty()) bar_->setTabToolTip(index, tooltip);
   bar_->adjustSize();
   bar_->setFixedHeight(kStripHeight);
   bar_->raise();
-  show_page(bar_->currentIndex());
+  show_only(bar_->currentIndex());
   return page;
 }
 
-QWidget* TabControl::page(int index) const {
-  if (index < 0 || index >= page_count()) return nullptr;
-  return pages_[static_cast<std::size_t>(index)];
+QWidget* TabControl::page(const QString& name) const {
+  for (const Page& page : pages_)
+    if (page.name == name) return page.widget;
+  return nullptr;
 }
 
-int TabControl::current_index() const { return bar_->currentIndex(); }
-
-void TabControl::set_current_index(int index) { bar_->setCurrentIndex(index); }
+bool TabControl::show_page(const QString& name) {
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    if (pages_[i].name != name) continue;
+    bar_->setCurrentIndex(static_cast<int>(i));
+    return true;
+  }
+  return false;
+}
 
 void TabControl::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  for (QWidget* page : pages_) page->setGeometry(rect());
+  for (const Page& page : pages_) page.widget->setGeometry(rect());
   bar_->raise();
 }
 
-void TabControl::show_page(int index) {
-  for (int i = 0; i < page_count(); ++i)
-    pages_[static_cast<std::size_t>(i)]->setVisible(i == index);
+void TabControl::tab_changed(int index) {
+  show_only(index);
+  const QString shown = index >= 0 && index < static_cast<int>(pages_.size())
+                            ? pages_[static_cast<std::size_t>(index)].name
+                            : QString();
+  const QString left = std::exchange(current_, shown);
+  emit page_changed(current_, left);
+}
+
+void TabControl::show_only(int index) {
+  for (std::size_t i = 0; i < pages_.size(); ++i)
+    pages_[i].widget->setVisible(static_cast<int>(i) == index);
   bar_->raise();
 }
 

@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabBar>
 #include <QTableView>
 
 #include "app/common/click_label.h"
@@ -71,7 +70,7 @@ MainWindow::MainWindow(ServiceAddresses addresses, const EngineList& engines, QW
                                    QStringLiteral("在这里设置、检测各搜索引擎的站点地址"));
   work_ = build_work_page(work, engines_);
   about_ = build_about_page(about);
-  tabs_->set_current_index(0);
+  tabs_->show_page(QStringLiteral("工作面板"));
 
   notice_ = build_notice_bar(this);
   status_bar_ = place<StatusBar>(this, u"状态条1", {0, 519, 1052, 20});
@@ -162,15 +161,15 @@ void MainWindow::wire_handlers() {
   }
   // The sites page reads the file when first shown; leaving it with unsaved
   // changes asks first and stays on it when told to.
-  connect(tabs_->tab_bar(), &QTabBar::currentChanged, this, [this](int index) {
-    constexpr int kSitesTab = 2;
-    const int left = std::exchange(shown_tab_, index);
-    if (index == kSitesTab && !sites_->loaded() && !sites_->busy()) sites_->reload();
-    if (left == kSitesTab && index != kSitesTab && !sites_->may_leave(QStringLiteral("离开本页"))) {
-      QMetaObject::invokeMethod(
-          this, [this] { tabs_->set_current_index(kSitesTab); }, Qt::QueuedConnection);
-    }
-  });
+  connect(tabs_, &TabControl::page_changed, this,
+          [this](const QString& shown, const QString& left) {
+            const QString sites = QStringLiteral("站点设置");
+            if (shown == sites && !sites_->loaded() && !sites_->busy()) sites_->reload();
+            if (left == sites && shown != sites && !sites_->may_leave(QStringLiteral("离开本页"))) {
+              QMetaObject::invokeMethod(
+                  this, [this, sites] { tabs_->show_page(sites); }, Qt::QueuedConnection);
+            }
+          });
 }
 
 const EngineRow* MainWindow::checked_engine() const {

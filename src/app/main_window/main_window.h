@@ -121,7 +121,6 @@ class MainWindow : public QWidget {
   FeedbackForm* feedback_ = nullptr;
   ResultActions* actions_ = nullptr;
   SitesPage* sites_ = nullptr;
-  int shown_tab_ = 0;
   bool controller_stale_ = false;  // the addresses changed since it was made
 
   std::uint64_t search_generation_ = 0;  // which search may give the button back

@@ -129,7 +129,7 @@ WorkPage build_work_page(QWidget* page, const EngineList& engines) {
   work.side_tabs = place<TabControl>(page, u"高级选择夹2", {832, 0, 224, 256});
   build_search_page(work.side_tabs->add_page(QStringLiteral("搜索面板")), engines, work);
   build_secondary_page(work.side_tabs->add_page(QStringLiteral("二次处理")), work);
-  work.side_tabs->set_current_index(0);
+  work.side_tabs->show_page(QStringLiteral("搜索面板"));
 
   auto* log_group =
       place<QGroupBox>(page, u"分组框2", {832, 260, 224, 220}, QStringLiteral("工作日志："));

@@ -3,86 +3,19 @@
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
 #include "app/common/form.h"
+#include "app/common/pictures.h"
 #include "server/popup_geometry.h"
 
 namespace trovix {
 
 namespace {
-
-const QColor kCutOut(255, 0, 0);
-
-// The background: a blue title strip over a light body, rounded corners in
-// pure red, which the window's shape leaves out.
-QPixmap background_picture() {
-  QPixmap pixmap(AnnouncementPopup::kWidth, AnnouncementPopup::kHeight);
-  pixmap.fill(kCutOut);
-  QPainter painter(&pixmap);
-  QPainterPath shape;
-  shape.addRoundedRect(QRectF(0, 0, pixmap.width(), pixmap.height()), 7, 7);
-  painter.setClipPath(shape);
-  QLinearGradient title(0, 0, 0, 28);
-  title.setColorAt(0, QColor(0x4a, 0x90, 0xe2));
-  title.setColorAt(1, QColor(0x2a, 0x6c, 0xc0));
-  painter.fillRect(QRect(0, 0, pixmap.width(), 28), title);
-  painter.fillRect(QRect(0, 28, pixmap.width(), pixmap.height() - 28), QColor(0xf4, 0xf8, 0xfd));
-  painter.setPen(QColor(0x2a, 0x6c, 0xc0));
-  painter.drawLine(0, 28, pixmap.width(), 28);
-  return pixmap;
-}
-
-QIcon default_icon() {
-  QIcon icon;
-  for (int size : {128, 64, 48, 32, 16}) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xff, 0xc1, 0x07));
-    painter.drawEllipse(QRectF(0.5, 0.5, size - 1, size - 1));
-    painter.setBrush(Qt::white);
-    const double w = size / 7.0;
-    painter.drawRoundedRect(QRectF(size / 2.0 - w / 2, size * 0.2, w, size * 0.4), w / 3, w / 3);
-    painter.drawEllipse(QRectF(size / 2.0 - w / 2, size * 0.68, w, w));
-    painter.end();
-    icon.addPixmap(pixmap);
-  }
-  return icon;
-}
-
-QPixmap close_picture() {
-  QPixmap pixmap(37, 28);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(Qt::white, 2));
-  painter.drawLine(QPointF(14, 9), QPointF(23, 18));
-  painter.drawLine(QPointF(23, 9), QPointF(14, 18));
-  return pixmap;
-}
-
-QPixmap view_picture() {
-  QPixmap pixmap(52, 22);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0x27, 0x86, 0xe4));
-  painter.drawRoundedRect(QRectF(0, 0, 52, 22), 4, 4);
-  painter.setPen(Qt::white);
-  painter.drawText(QRect(0, 0, 52, 22), Qt::AlignCenter, QStringLiteral("查看"));
-  return pixmap;
-}
 
 QPushButton* picture_button(QWidget* parent, QStringView name, const QIcon& icon, QRect rect) {
   auto* button = place<QPushButton>(parent, name, rect);
@@ -156,9 +89,9 @@ AnnouncementPopup::AnnouncementPopup(const PopupParameters& parameters, int* fad
   setObjectName(QStringLiteral("公告窗口"));
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(kWidth, kHeight);
-  if (parameters_.icon.isNull()) parameters_.icon = default_icon();
+  if (parameters_.icon.isNull()) parameters_.icon = popup_default_icon();
 
-  const QPixmap background = background_picture();
+  const QPixmap background = popup_background(kWidth, kHeight);
   auto* back = place<QLabel>(this, {}, {0, 0, kWidth, kHeight});
   back->setPixmap(background);
   back->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -171,7 +104,7 @@ AnnouncementPopup::AnnouncementPopup(const PopupParameters& parameters, int* fad
   title->setAttribute(Qt::WA_TransparentForMouseEvents);
   set_text_colour(title, Qt::white);
   QPushButton* close =
-      picture_button(this, u"关闭按钮", QIcon(close_picture()), QRect(206, 0, 37, 28));
+      picture_button(this, u"关闭按钮", QIcon(popup_close_picture()), QRect(206, 0, 37, 28));
   connect(close, &QPushButton::clicked, this, &QWidget::close);
 
   auto* body_title = place<LinkLabel>(this, u"正文标题", {0, 30, 242, 16}, [this] { open_link(); });
@@ -191,11 +124,11 @@ AnnouncementPopup::AnnouncementPopup(const PopupParameters& parameters, int* fad
   set_text_colour(content, kReleasedColour);
 
   QPushButton* view =
-      picture_button(this, u"查看按钮", QIcon(view_picture()), QRect(184, 132, 52, 22));
+      picture_button(this, u"查看按钮", QIcon(popup_view_picture()), QRect(184, 132, 52, 22));
   connect(view, &QPushButton::clicked, this, &AnnouncementPopup::open_link);
 
   // The shape leaves out every pure red pixel of the background.
-  setMask(background.createMaskFromColor(kCutOut, Qt::MaskInColor));
+  setMask(background.createMaskFromColor(kPopupCutOut, Qt::MaskInColor));
 
   fade_timer_ = new QTimer(this);
   fade_timer_->setObjectName(QStringLiteral("透明时钟"));

@@ -33,7 +33,7 @@ class FilterPanelTest : public WindowTest {
     page_ = &window_->work_page();
     panel_ = window_->findChild<FilterPanel*>();
     ASSERT_NE(panel_, nullptr);
-    page_->side_tabs->set_current_index(1);
+    ASSERT_TRUE(page_->side_tabs->show_page(QStringLiteral("二次处理")));
     window_->show();
   }
 

@@ -105,7 +105,7 @@ TEST_F(WindowTest, InitialStateOfTabsEnginesListAndSecondaryPage) {
   // The secondary page's filter box takes typing (filter_panel_test.cpp).
   auto* secondary = control<QLineEdit>("编辑框10");
   EXPECT_TRUE(secondary->isEnabled());
-  window_->work_page().side_tabs->set_current_index(1);
+  ASSERT_TRUE(window_->work_page().side_tabs->show_page(QStringLiteral("二次处理")));
   window_->show();
   QTest::mouseClick(secondary, Qt::LeftButton);
   QTest::keyClicks(secondary, QStringLiteral("x"));
@@ -143,7 +143,7 @@ TEST_F(WindowTest, ClickingATabShowsItsPage) {
   window_->show();
   QTabBar* bar = window_->main_tabs()->tab_bar();
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
-  EXPECT_EQ(window_->main_tabs()->current_index(), 1);
+  EXPECT_EQ(window_->main_tabs()->current_page_name(), QStringLiteral("关于软件"));
   EXPECT_TRUE(control<QPushButton>("按钮24")->isVisible());
   EXPECT_FALSE(control<QPushButton>("按钮1")->isVisible());
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
@@ -206,7 +206,7 @@ TEST_F(WindowTest, UsageNoteAndLinksReactToALeftPress) {
 
   QTest::mouseClick(control<QLabel>("图片框1"), Qt::LeftButton);
   QTest::mouseClick(control<QLabel>("图片框3"), Qt::LeftButton);
-  window_->main_tabs()->set_current_index(1);
+  ASSERT_TRUE(window_->main_tabs()->show_page(QStringLiteral("关于软件")));
   QTest::mouseClick(control<QLabel>("图片框2"), Qt::LeftButton);
   QTest::mouseClick(control<QPushButton>("按钮5"), Qt::LeftButton);
   QTest::mouseClick(control<QLabel>("图片框10"), Qt::LeftButton);  // no action
@@ -218,7 +218,7 @@ TEST_F(WindowTest, UsageNoteAndLinksReactToALeftPress) {
 
 TEST_F(WindowTest, DonationWindowOpensModallyFromItsButtonAndFromTheStatusBar) {
   window_->show();
-  window_->main_tabs()->set_current_index(1);
+  ASSERT_TRUE(window_->main_tabs()->show_page(QStringLiteral("关于软件")));
   std::vector<QString> seen;
   const auto close_when_open = [&seen] {
     QTimer::singleShot(0, [&seen] {

@@ -65,6 +65,17 @@ TEST_F(PopupTest, StandsAboveTheTaskbarAndFadesInOverTwentySixTicks) {
   EXPECT_EQ(sounds_.size(), 1u);  // play sound 0 plays nothing
 }
 
+TEST_F(PopupTest, TheWindowShapeLeavesOutOnlyTheRoundedCorners) {
+  auto popup = make_popup(QString());
+  const QRegion shape = popup->mask();
+  for (const QPoint corner :
+       {QPoint(0, 0), QPoint(1, 1), QPoint(242, 0), QPoint(0, 157), QPoint(242, 157)})
+    EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+  for (const QPoint inside : {QPoint(2, 2), QPoint(121, 0), QPoint(0, 79), QPoint(242, 79),
+                              QPoint(121, 157), QPoint(121, 79)})
+    EXPECT_TRUE(shape.contains(inside)) << inside.x() << "," << inside.y();
+}
+
 TEST_F(PopupTest, LinkLabelsChangeColourAndAnEmptyLinkOpensNothing) {
   auto popup = make_popup(QString());
   popup->show();

@@ -26,8 +26,6 @@
 namespace trovix::testing {
 namespace {
 
-constexpr int kSitesTab = 2;
-
 std::string read_text(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   std::stringstream buffer;
@@ -55,7 +53,7 @@ class SitesPageTest : public SimulatorSuite<WindowTest> {
     page_ = window_->sites_page();
     page_->set_services_file(file_.string());
     window_->show();
-    window_->main_tabs()->set_current_index(kSitesTab);
+    ASSERT_TRUE(window_->main_tabs()->show_page(QStringLiteral("站点设置")));
     ASSERT_TRUE(wait_until([this] { return page_->loaded() && !page_->busy(); }));
   }
   void TearDown() override {
@@ -197,7 +195,7 @@ TEST_F(SitesPageTest, SaveKeepsTheFileAndTheNextSearchUsesTheNewSite) {
   EXPECT_EQ(first_site(1), http("/e1/"));
 
   // No restart: the next search on engine 1 lists the simulator's hits.
-  window_->main_tabs()->set_current_index(0);
+  ASSERT_TRUE(window_->main_tabs()->show_page(QStringLiteral("工作面板")));
   control<QRadioButton>("单选框1")->setChecked(true);
   control<QLineEdit>("编辑框2")->setText(QStringLiteral("demo"));
   window_->search();
@@ -234,16 +232,17 @@ TEST_F(SitesPageTest, UnsavedChangesAreNotLostSilently) {
   select_list(3);
   add(http("/e4/"));
   answer_ = false;  // stay
-  window_->main_tabs()->set_current_index(0);
-  ASSERT_TRUE(wait_until([this] { return window_->main_tabs()->current_index() == kSitesTab; }));
+  ASSERT_TRUE(window_->main_tabs()->show_page(QStringLiteral("工作面板")));
+  ASSERT_TRUE(wait_until(
+      [this] { return window_->main_tabs()->current_page_name() == QStringLiteral("站点设置"); }));
   EXPECT_FALSE(window_->close());
   EXPECT_EQ(questions_.size(), 2u);
   EXPECT_TRUE(page_->draft()->changed());
 
   answer_ = true;  // drop them
-  window_->main_tabs()->set_current_index(0);
+  ASSERT_TRUE(window_->main_tabs()->show_page(QStringLiteral("工作面板")));
   QTest::qWait(50);
-  EXPECT_EQ(window_->main_tabs()->current_index(), 0);
+  EXPECT_EQ(window_->main_tabs()->current_page_name(), QStringLiteral("工作面板"));
   EXPECT_FALSE(page_->draft()->changed());
   EXPECT_TRUE(window_->close());
   EXPECT_EQ(questions_.size(), 3u);
@@ -259,7 +258,7 @@ TEST_F(SitesPageTest, FirstRunLinesNameThePage) {
   EXPECT_NE(ready.find(hint), std::string::npos);
 
   // A search on an engine still on its placeholder ends with the hint, once.
-  window_->main_tabs()->set_current_index(0);
+  ASSERT_TRUE(window_->main_tabs()->show_page(QStringLiteral("工作面板")));
   control<QRadioButton>("单选框3")->setChecked(true);
   control<QLineEdit>("编辑框2")->setText(QStringLiteral("demo"));
   window_->search();
