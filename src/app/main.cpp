@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   apply_interface_font(app);
   const std::optional<std::string> services_file = trovix::services_file_argument(argc, argv);
   trovix::LoadedServices services = trovix::load_services(services_file);
+  trovix::apply_network_settings(trovix::network_settings_of(services));
   for (const trovix::ConfigProblem& problem : services.problems) {
     std::cerr << trovix::describe(problem) << '\n';
   }

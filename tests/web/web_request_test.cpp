@@ -26,6 +26,7 @@
 
 #include "support/simulator_suite.h"
 #include "web/codec.h"
+#include "web/network_settings.h"
 #include "web/request_scope.h"
 #include "web/web_request_wire.h"
 
@@ -557,6 +558,25 @@ TEST_F(WebRequestTest, ResponseCarriesLocationAndCookies) {
   const Response fresh = fetch(raw("/raw/cookies"));
   EXPECT_EQ(fresh.cookies, "A=1; b=2");
   EXPECT_EQ(fresh.returned_cookies, "A=1; b=2");
+}
+
+// The settings applied once serve every thread whose call and scope name
+// nothing: the time-out and the extra CA file alike.
+TEST_F(WebRequestTest, AppliedNetworkSettingsReachEveryRequest) {
+  apply_network_settings({.timeout_seconds = 1, .ca_file = sim_->ca_file()});
+  EXPECT_EQ(current_network_settings(),
+            (NetworkSettings{.timeout_seconds = 1, .ca_file = sim_->ca_file()}));
+  std::thread([this] {
+    EXPECT_TRUE(fetch(https("/page/gbk")).ok());
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(fetch(https("/fault/stall?seconds=20")).failure, RequestFailure::timed_out);
+    EXPECT_LE(seconds_since(start), 2.5);
+  }).join();
+
+  apply_network_settings({});
+  EXPECT_EQ(configured_process_timeout_seconds(), 0);
+  EXPECT_EQ(fetch(https("/page/gbk")).failure, RequestFailure::could_not_connect);
+  set_web_ca_file(sim_->ca_file());
 }
 
 TEST_F(WebRequestTest, ErrorStatusIsAnAnswer) {
