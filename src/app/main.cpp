@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   const std::optional<std::string> services_file = trovix::services_file_argument(argc, argv);
   const trovix::EngineList& engines = trovix::program_engines();
   trovix::LoadedServices services = trovix::load_services(services_file, engines);
+  trovix::apply_network_settings(trovix::network_settings_of(services));
   for (const trovix::ConfigProblem& problem : services.problems) {
     std::cerr << trovix::describe(problem) << '\n';
   }

@@ -82,6 +82,7 @@ std::optional<ServiceAddresses> load_command_services(
     }
     err << "trovix: " << describe(problem) << "\n";
   }
+  apply_network_settings(network_settings_of(loaded));
   return std::move(loaded.addresses);
 }
 

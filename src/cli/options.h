@@ -74,8 +74,9 @@ WindowArguments read_window_arguments(int argc, char** argv);
 // arguments are the window's and give one.
 std::optional<std::string> services_file_argument(int argc, char** argv);
 
-// Loads the services a command runs with (load_services) and writes each
-// problem to `err` as a "trovix: " warning, in order. A --services file that
+// Loads the services a command runs with (load_services), applies their
+// network settings to the process and writes each problem to `err` as a
+// "trovix: " warning, in order. A --services file that
 // cannot be read at all is bad arguments instead: then the answer is empty,
 // and exit code 2 is due (already said on `err`).
 // `engines` names the sites [sites] may set.

@@ -4,14 +4,14 @@
 #include <system_error>
 
 #include "search/engine_sites.h"
-#include "web/request_scope.h"
-#include "web/web_request.h"
 
 namespace trovix {
 
 LoadedServices load_services(const std::optional<std::string>& services_file,
                              const EngineList& engines) {
-  LoadedServices loaded{default_service_addresses(engines), {}};
+  LoadedServices loaded{default_service_addresses(engines), {}, false};
+  // No file can set 0, so a time-out still 0 after both files was named by none.
+  loaded.addresses.timeout_seconds = 0;
   auto load = [&loaded](const std::string& path) {
     auto problems = load_service_addresses(path, loaded.addresses);
     loaded.problems.insert(loaded.problems.end(), problems.begin(), problems.end());
@@ -20,14 +20,15 @@ LoadedServices load_services(const std::optional<std::string>& services_file,
   std::error_code error;
   if (std::filesystem::exists(user_file, error)) load(user_file);
   if (services_file) load(*services_file);
-  if (!loaded.addresses.ca_file.empty()) set_web_ca_file(loaded.addresses.ca_file);
-  set_process_timeout_seconds(loaded.addresses.timeout_seconds);
+  loaded.timeout_named = loaded.addresses.timeout_seconds >= 1;
+  if (!loaded.timeout_named)
+    loaded.addresses.timeout_seconds = ServiceAddresses::kDefaultTimeoutSeconds;
   return loaded;
 }
 
 ServicesForEditing load_services_for_editing(const std::optional<std::string>& services_file,
                                              const EngineList& engines) {
-  ServicesForEditing editing{{default_service_addresses(engines), {}}, {}, {}};
+  ServicesForEditing editing{{default_service_addresses(engines), {}, false}, {}, {}};
   LoadedServices& loaded = editing.loaded;
   const std::string user_file = user_services_path();
   std::error_code error;
@@ -43,8 +44,12 @@ ServicesForEditing load_services_for_editing(const std::optional<std::string>& s
   } else if (std::filesystem::exists(editing.file.path, error)) {
     loaded.problems.push_back({editing.file.path, 0, "cannot be read"});
   }
-  if (!loaded.addresses.ca_file.empty()) set_web_ca_file(loaded.addresses.ca_file);
   return editing;
+}
+
+NetworkSettings network_settings_of(const LoadedServices& loaded) {
+  return {.timeout_seconds = loaded.timeout_named ? loaded.addresses.timeout_seconds : 0,
+          .ca_file = loaded.addresses.ca_file};
 }
 
 }  // namespace trovix

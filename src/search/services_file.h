@@ -10,20 +10,20 @@
 #include "search/engine_list.h"
 #include "search/service_addresses.h"
 #include "search/services_edit.h"
+#include "web/network_settings.h"
 
 namespace trovix {
 
 struct LoadedServices {
   ServiceAddresses addresses;
   std::vector<ConfigProblem> problems;  // show them with describe()
+  bool timeout_named = false;           // load_services: a file set [network] timeout_seconds
 };
 
 // The built-in defaults, overridden by the per-user file when it exists, then
-// by `services_file` (which must exist). Hands the CA file of the result, if
-// any, to set_web_ca_file, so HTTPS sites behind it can be verified, and its
-// [network] timeout_seconds to set_process_timeout_seconds, so every request
-// of the run follows it.
-// `engines` names the sites [sites] may set.
+// by `services_file` (which must exist). `engines` names the sites [sites]
+// may set. Changes no process setting: the caller hands
+// network_settings_of(result) to apply_network_settings once.
 LoadedServices load_services(const std::optional<std::string>& services_file,
                              const EngineList& engines = program_engines());
 
@@ -38,5 +38,10 @@ struct ServicesForEditing {
 };
 ServicesForEditing load_services_for_editing(const std::optional<std::string>& services_file,
                                              const EngineList& engines = program_engines());
+
+// What the loaded services ask of every request of the run: their CA file,
+// and their time-out when a file names one (without, the start-up's checks
+// keep their shorter bounds and other requests the fallback).
+NetworkSettings network_settings_of(const LoadedServices& loaded);
 
 }  // namespace trovix

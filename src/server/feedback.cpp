@@ -58,18 +58,15 @@ FeedbackOutcome submit_feedback(const FeedbackService& service, std::string_view
     return FeedbackOutcome::kEmptyData;
   const std::string body =
       feedback_body(feedback_document_utf8(service.access_token, content, contact));
-  std::string status;
-  const std::string answer = web_request(service.address + std::string(kSubmitPath),
-                                         {.method = Method::post,
-                                          .body = body,
-                                          .cookies = &cookies,
-                                          .follow_redirects = false,
-                                          .timeout_seconds = service.timeout_seconds,
-                                          .status_text = &status});
+  const Response answer = fetch(service.address + std::string(kSubmitPath),
+                                {.method = Method::post,
+                                 .body = body,
+                                 .cookies = &cookies,
+                                 .follow_redirects = false,
+                                 .timeout_seconds = service.timeout_seconds});
   // An error status is a failure even when its page happens to hold the marker.
-  const bool status_ok = !status.empty() && status[0] == '2';
-  return status_ok && find_text(answer, kSuccessMarker) > 0 ? FeedbackOutcome::kSucceeded
-                                                            : FeedbackOutcome::kFailed;
+  return answer.ok() && find_text(answer.body, kSuccessMarker) > 0 ? FeedbackOutcome::kSucceeded
+                                                                   : FeedbackOutcome::kFailed;
 }
 
 }  // namespace trovix

@@ -14,16 +14,6 @@ namespace {
 
 constexpr std::string_view kNoCache = "Cache-Control: no-cache\r\nPragma: no-cache";
 
-// The status code at the start of WebRequest's status text ("200 OK"); its own
-// failure texts start with 700 … 713, which no server sends.
-int status_code(std::string_view status_text) {
-  int code = 0;
-  const auto [end, error] = std::from_chars(
-      status_text.data(), status_text.data() + std::min<std::size_t>(3, status_text.size()), code);
-  if (error != std::errc() || end != status_text.data() + 3) return 0;
-  return code;
-}
-
 // The Content-Length of a header block, when it announces one.
 std::optional<unsigned long long> announced_length(std::string_view headers) {
   for (const std::string& line : split_text(headers, "\r\n")) {
@@ -44,40 +34,27 @@ int bounded(int call_seconds, int own_default) {
   return configured >= 1 ? configured : own_default;
 }
 
-int exchange(std::string_view address, int timeout_seconds, bool no_redirect, std::string* body) {
-  std::string headers;
-  std::string status;
-  std::string bytes;
-  web_request(address, {.extra_headers = kNoCache,
-                        .returned_headers = &headers,
-                        .follow_redirects = !no_redirect,
-                        .timeout_seconds = timeout_seconds,
-                        .status_text = &status,
-                        .response_bytes = &bytes});
-  const int code = status_code(status);
-  if (body != nullptr) {
-    const std::optional<unsigned long long> length = announced_length(headers);
-    // A body cut short is a failed read, not a shorter page.
-    if (length && bytes.size() < *length) return 0;
-    *body = std::move(bytes);
-  }
-  return code;
+Response exchange(std::string_view address, int timeout_seconds, bool no_redirect) {
+  return fetch(address, {.extra_headers = kNoCache,
+                         .follow_redirects = !no_redirect,
+                         .timeout_seconds = timeout_seconds});
 }
 
 }  // namespace
 
 std::string read_url(std::string_view address, int timeout_seconds) {
-  std::string body;
-  const int code =
-      exchange(address, bounded(timeout_seconds, kUrlReadTimeoutSeconds), false, &body);
-  if (code < 200 || code > 299) return {};
-  return page_text(body);
+  Response response = exchange(address, bounded(timeout_seconds, kUrlReadTimeoutSeconds), false);
+  if (!response.ok()) return {};
+  // A body cut short is a failed read, not a shorter page.
+  const std::optional<unsigned long long> length = announced_length(response.headers);
+  if (length && response.bytes.size() < *length) return {};
+  return page_text(response.bytes);
 }
 
 bool connectivity_check(std::string_view address, int timeout_seconds) {
-  const int code =
-      exchange(address, bounded(timeout_seconds, kConnectivityTimeoutSeconds), true, nullptr);
-  return code >= 200 && code <= 399;
+  const Response response =
+      exchange(address, bounded(timeout_seconds, kConnectivityTimeoutSeconds), true);
+  return response.status >= 200 && response.status <= 399;
 }
 
 }  // namespace trovix

@@ -40,7 +40,7 @@ struct RequestScope {
 // The process's time-out: what every request follows when neither its call
 // nor its thread's scope names one (the update check, the counter, the magnet
 // fetch and any later caller need nothing of their own). Set once the
-// services are loaded; below 1: 30 s.
+// services are loaded (apply_network_settings); below 1: 30 s.
 inline constexpr int kFallbackTimeoutSeconds = 30;
 void set_process_timeout_seconds(int seconds);
 int process_timeout_seconds();

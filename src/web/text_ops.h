@@ -56,4 +56,10 @@ std::string replace_many(std::string_view text, int count, int start, bool case_
 // patterns write quotes that way.
 std::string expand_quote_macro(std::string_view text);
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF, no
+// sequence cut at the end.
+bool valid_utf8(std::string_view text);
+// True when a byte below 0x20 or DEL stands anywhere in `text`.
+bool has_control_characters(std::string_view text);
+
 }  // namespace trovix

@@ -29,10 +29,16 @@ class TransferWatch {
     std::int64_t moved = 0;  // bytes moved so far, counted as the caller likes
   };
 
+  enum class Verdict { going, idle, too_slow };
+
   explicit TransferWatch(Clock::duration window) : window_(window) {}
 
+  // Which rule, if any, ends the transfer now.
+  Verdict judge(Clock::time_point now, const Progress& progress);
   // True when the transfer should end as timed out.
-  bool expired(Clock::time_point now, const Progress& progress);
+  bool expired(Clock::time_point now, const Progress& progress) {
+    return judge(now, progress) != Verdict::going;
+  }
 
  private:
   Clock::duration window_;

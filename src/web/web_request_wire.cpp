@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "web/codec.h"
+#include "web/text_ops.h"
 
 namespace trovix {
 
@@ -63,32 +64,6 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
     if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
     if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
     if (a != b) return false;
-  }
-  return true;
-}
-
-bool valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += extra + 1;
   }
   return true;
 }

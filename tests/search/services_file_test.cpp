@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "web/network_settings.h"
 
 #include "search/engine_sites.h"
 #include "search/engines/engines.h"
@@ -86,6 +89,55 @@ TEST_F(ServicesFile, TheEnginesGivenNameTheSites) {
   EXPECT_EQ(program.addresses.site_addresses("engine1"), std::vector<std::string>{"http://x/"});
   ASSERT_EQ(program.problems.size(), 1u);
   EXPECT_EQ(program.problems[0].line, 2);
+}
+
+// The time-out counts as named only when a file names it, even as the
+// default's own 30 s: without one the start-up's checks keep their shorter bounds.
+TEST_F(ServicesFile, NetworkSettingsAreWhatTheFilesName) {
+  struct Case {
+    const char* name;
+    std::string user_text;
+    std::string named_text;
+    int timeout_seconds;  // of the settings; the addresses keep 30 when it is 0
+  };
+  const std::vector<Case> cases = {
+      {"none named", "", "[sites]\nengine1 = http://a.test/e1/\n", 0},
+      {"the default named", "", "[network]\ntimeout_seconds = 30\n", 30},
+      {"user file", "[network]\ntimeout_seconds = 5\n", "", 5},
+      {"named file wins", "[network]\ntimeout_seconds = 5\n", "[network]\ntimeout_seconds = 7\n",
+       7},
+      {"unusable value", "", "[network]\ntimeout_seconds = 0\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("trovix/services.ini", c.user_text);
+    const LoadedServices loaded = load_services(write("named.ini", c.named_text));
+    EXPECT_EQ(network_settings_of(loaded).timeout_seconds, c.timeout_seconds);
+    EXPECT_EQ(loaded.addresses.timeout_seconds, c.timeout_seconds == 0
+                                                    ? ServiceAddresses::kDefaultTimeoutSeconds
+                                                    : c.timeout_seconds);
+  }
+  write("trovix/services.ini", "[tls]\nca_file = /tmp/extra-ca.pem\n");
+  EXPECT_EQ(network_settings_of(load_services(std::nullopt)).ca_file, "/tmp/extra-ca.pem");
+}
+
+// Loading, for the run or for the sites page, leaves the process's settings
+// alone: they change only where the program applies them.
+TEST_F(ServicesFile, LoadingChangesNoProcessSetting) {
+  const NetworkSettings before{.timeout_seconds = 3, .ca_file = "/tmp/before-ca.pem"};
+  apply_network_settings(before);
+  const std::string named =
+      write("named.ini", "[tls]\nca_file = /tmp/file-ca.pem\n[network]\ntimeout_seconds = 9\n");
+  const LoadedServices loaded = load_services(named);
+  EXPECT_EQ(current_network_settings(), before);
+  load_services_for_editing(named);
+  load_services_for_editing(std::nullopt);
+  EXPECT_EQ(current_network_settings(), before);
+
+  apply_network_settings(network_settings_of(loaded));
+  EXPECT_EQ(current_network_settings(),
+            (NetworkSettings{.timeout_seconds = 9, .ca_file = "/tmp/file-ca.pem"}));
+  apply_network_settings({});
 }
 
 }  // namespace

@@ -328,5 +328,45 @@ TEST(Bytes, ByteTextHexAndZeroBytes) {
   EXPECT_EQ(text_length("ab\0c"s), 4);
 }
 
+// Strict UTF-8 at each boundary of each rule, and the control bytes a keyword
+// may not hold (a GBK trail byte is never one: they start at 0x40).
+TEST(Utf8AndControls, StrictUtf8AndControlBytes) {
+  struct Case {
+    std::string text;
+    bool utf8;
+    bool controls;
+  };
+  const std::vector<Case> cases = {
+      {"", true, false},
+      {"plain ascii", true, false},
+      {"中文 ü €", true, false},
+      {"\xF0\x9F\x98\x80", true, false},  // U+1F600
+      {"\xF4\x8F\xBF\xBF", true, false},  // U+10FFFF, the last one
+      {"\xED\x9F\xBF", true, false},      // U+D7FF, just below the surrogates
+      {"\xEE\x80\x80", true, false},      // U+E000, just above them
+      {"\xC0\xAF", false, false},         // overlong "/"
+      {"\xC1\xBF", false, false},
+      {"\xE0\x9F\xBF", false, false},  // overlong three-byte form
+      {"\xF0\x8F\xBF\xBF", false, false},
+      {"\xED\xA0\x80", false, false},      // U+D800, a surrogate
+      {"\xF4\x90\x80\x80", false, false},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", false, false},
+      {"\xE4\xB8", false, false},      // cut at the end
+      {"\xE4\x41\xAD", false, false},  // a continuation byte missing
+      {"\x80", false, false},
+      {kZhongWen, false, false},  // GBK is not UTF-8
+      {"a\tb", true, true},
+      {"line\r\n", true, true},
+      {"\x1F", true, true},
+      {"del\x7F", true, true},
+      {"zero\0byte"s, true, true},
+      {"\x81\x40", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(valid_utf8(c.text), c.utf8) << testing::PrintToString(c.text);
+    EXPECT_EQ(has_control_characters(c.text), c.controls) << testing::PrintToString(c.text);
+  }
+}
+
 }  // namespace
 }  // namespace trovix

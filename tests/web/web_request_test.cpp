@@ -26,6 +26,7 @@
 
 #include "support/simulator_suite.h"
 #include "web/codec.h"
+#include "web/network_settings.h"
 #include "web/request_scope.h"
 #include "web/web_request_wire.h"
 
@@ -454,6 +455,128 @@ TEST_F(WebRequestTest, FailuresGiveEmptyTextAndTheirNumber) {
     // Nothing else is written when the response could not be read.
     EXPECT_EQ(cookies + returned + headers + location + bytes, "kept=1rhlb") << c.url;
   }
+}
+
+// Every way an exchange ends, as the response value tells it: the typed
+// failure, the status and the text every log shows. Once the answer's headers
+// are in, its own status stands, whatever became of the body.
+TEST_F(WebRequestTest, ResponseNamesHowTheExchangeEnded) {
+  using enum RequestFailure;
+  struct Case {
+    const char* name;
+    std::string url;
+    RequestFailure failure;
+    int status;
+    std::string status_text;
+    bool answered;
+    RequestOptions options{};
+  };
+  const std::string k701 = gbk("701 解析URL地址失败!");
+  const std::string k710 = gbk("710 设置协议头失败!");
+  const std::string k711 = gbk("711 发送请求失败!");
+  const std::string k712 = gbk("712 服务器未响应!");
+  const RequestOptions one_second{.timeout_seconds = 1};
+  const std::vector<Case> cases = {
+      {"whole page", http("/page/gbk"), none, 200, "200 OK", true},
+      {"error status", http("/status/404"), none, 404, "404 Not Found", true},
+      {"server error", https("/status/500"), none, 500, "500 Internal Server Error", false},
+      // Its status text is cut from the tenth byte like any other.
+      {"odd status line", raw("/raw/two-blanks"), none, 200, " 200 OK", true},
+      {"not an address", "ftp://127.0.0.1/", bad_url, 0, k701, false},
+      {"bad header line", raw("/echo"), bad_header, 0, k710, false, {.extra_headers = "no colon"}},
+      {"nothing listens", "http://127.0.0.1:1/", could_not_connect, 0, k711, false},
+      {"no HTTP answer", raw("/raw/no-headers"), no_answer, 0, k712, false},
+      {"redirect loop", http("/redirect/loop"), too_many_redirects, 0, k712, false},
+      {"silent server", http("/fault/stall?seconds=20"), timed_out, 0, k712, false, one_second},
+      {"dripping body", http("/fault/drip?ms=400"), too_slow, 200, "200 OK", true, one_second},
+      {"cut body", http("/fault/cut"), cut_off, 200, "200 OK", true},
+      {"body over the cap", http("/fault/huge?mb=33"), too_large, 200, "200 OK", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Response r = fetch(c.url, c.options);
+    EXPECT_EQ(r.failure, c.failure);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.status_text, c.status_text);
+    EXPECT_EQ(r.answered(), c.answered);
+    // The verdict the status text alone has always given.
+    const bool text_failed =
+        r.status_text.size() < 3 || r.status_text[0] == '7' || r.status_text[0] == '5';
+    EXPECT_EQ(r.answered(), !text_failed);
+    EXPECT_EQ(r.ok(), c.status / 100 == 2);
+    // A failed body keeps what arrived; without an answer nothing is kept.
+    EXPECT_EQ(r.bytes.empty(), c.status == 0);
+    EXPECT_EQ(r.headers.empty(), c.status == 0);
+  }
+}
+
+// A stop abandons the exchange: before the answer's headers it was never
+// answered (711), after them the answer is dropped half read (713).
+TEST_F(WebRequestTest, CancelledResponseSaysHowFarItGot) {
+  struct Case {
+    const char* name;
+    std::string url;
+    std::string status_text;
+  };
+  const std::vector<Case> cases = {
+      {"waiting for the answer", http("/fault/stall?seconds=20"), gbk("711 发送请求失败!")},
+      {"reading the body", http("/fault/drip?ms=400"), gbk("713 读取数据失败!")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::stop_source stop;
+    Response r;
+    std::thread worker([&] {
+      ScopedRequestScope cancel({.cancel = stop.get_token()});
+      r = fetch(c.url, {.timeout_seconds = 30});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    stop.request_stop();
+    worker.join();
+    EXPECT_EQ(r.failure, RequestFailure::cancelled);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status_text, c.status_text);
+    EXPECT_FALSE(r.answered());
+    EXPECT_TRUE(r.bytes.empty());
+  }
+}
+
+// The answer's parts as the value carries them; web_request writes the same
+// through its out arguments.
+TEST_F(WebRequestTest, ResponseCarriesLocationAndCookies) {
+  const Response redirect = fetch(http("/redirect?to=/page/zero"), {.follow_redirects = false});
+  EXPECT_EQ(redirect.status, 302);
+  EXPECT_EQ(redirect.location, http("/page/zero"));
+  EXPECT_EQ(redirect.body, "redirect body");
+  EXPECT_EQ(fetch(http("/page/gbk")).location, std::nullopt);
+
+  std::string held = "a=1; sid=old";
+  const Response set = fetch(http("/cookies/set"), {.cookies = &held});
+  EXPECT_EQ(set.cookies, "sid=abc; A=1; a=1");
+  EXPECT_EQ(set.returned_cookies, "sid=abc;A=1");
+  EXPECT_EQ(held, "a=1; sid=old");  // fetch writes through no pointer
+  const Response fresh = fetch(raw("/raw/cookies"));
+  EXPECT_EQ(fresh.cookies, "A=1; b=2");
+  EXPECT_EQ(fresh.returned_cookies, "A=1; b=2");
+}
+
+// The settings applied once serve every thread whose call and scope name
+// nothing: the time-out and the extra CA file alike.
+TEST_F(WebRequestTest, AppliedNetworkSettingsReachEveryRequest) {
+  apply_network_settings({.timeout_seconds = 1, .ca_file = sim_->ca_file()});
+  EXPECT_EQ(current_network_settings(),
+            (NetworkSettings{.timeout_seconds = 1, .ca_file = sim_->ca_file()}));
+  std::thread([this] {
+    EXPECT_TRUE(fetch(https("/page/gbk")).ok());
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(fetch(https("/fault/stall?seconds=20")).failure, RequestFailure::timed_out);
+    EXPECT_LE(seconds_since(start), 2.5);
+  }).join();
+
+  apply_network_settings({});
+  EXPECT_EQ(configured_process_timeout_seconds(), 0);
+  EXPECT_EQ(fetch(https("/page/gbk")).failure, RequestFailure::could_not_connect);
+  set_web_ca_file(sim_->ca_file());
 }
 
 TEST_F(WebRequestTest, ErrorStatusIsAnAnswer) {

@@ -95,6 +95,9 @@ std::string answer_for(const std::string& head, const std::string& body) {
   if (path == "/raw/no-headers") return "just a body\n";
   if (path == "/raw/garbage")
     return std::string("HTTP/1.1 200 OK\r\n\x01\x02garbage: \xff\r\nbroken\r\n\r\nbody");
+  // libcurl takes this status line; a reader that expects one blank does not.
+  if (path == "/raw/two-blanks")
+    return "HTTP/1.1  200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
   if (path == "/raw/cookies")
     return "HTTP/1.1 200 OK\r\nset-cookie: A=1\r\nSET-COOKIE: b=2; path=/\r\n"
            "Content-Length: 2\r\n\r\nok";

@@ -23,6 +23,7 @@
 #include "support/named_process.h"
 #include "support/simulator_suite.h"
 #include "web/codec.h"
+#include "web/network_settings.h"
 #include "web/request_scope.h"
 #include "web/web_request.h"
 
@@ -180,7 +181,9 @@ TEST_F(MagnetWindowTest, FetchFollowsTheServicesFilesTimeout) {
     // Whatever services file this machine's user has stays out of it.
     const std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
     setenv("XDG_CONFIG_HOME", file.c_str(), 1);
-    ASSERT_TRUE(load_services(file.string()).problems.empty());
+    const LoadedServices loaded = load_services(file.string());
+    ASSERT_TRUE(loaded.problems.empty());
+    apply_network_settings(network_settings_of(loaded));
     if (saved.empty())
       unsetenv("XDG_CONFIG_HOME");
     else
@@ -197,7 +200,7 @@ TEST_F(MagnetWindowTest, FetchFollowsTheServicesFilesTimeout) {
     window.close_button()->click();
     EXPECT_FALSE(window.isVisible());
   }
-  set_process_timeout_seconds(0);
+  apply_network_settings({.ca_file = sim_->ca_file()});
   std::filesystem::remove(file);
 }
 
