@@ -491,7 +491,7 @@ TEST_F(WebRequestTest, ResponseNamesHowTheExchangeEnded) {
       {"dripping body", http("/fault/drip?ms=400"), too_slow, 200, "200 OK", true, one_second},
       // Never silent for a time-out, never below the minimum rate: the
       // deadline ends it as a body that fell silent.
-      {"steady body", http("/fault/steady"), timed_out, 200, "200 OK", true, one_second},
+      {"steady body", http("/fault/steady?rate=8000"), timed_out, 200, "200 OK", true, one_second},
       {"cut body", http("/fault/cut"), cut_off, 200, "200 OK", true},
       {"body over the cap", http("/fault/huge?mb=33"), too_large, 200, "200 OK", true},
   };
