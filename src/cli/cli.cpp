@@ -55,8 +55,7 @@ constexpr std::string_view kUsage =
     "there), changed (it answers without them: parked or redesigned) or unreachable\n"
     "(with the error), and the time taken. Exit status 0 when every engine has an\n"
     "ok address, 1 otherwise. A [sites] key may list several addresses separated by\n"
-    "blanks: a search uses the first that answers (see README.md, \"Service\n"
-    "addresses\").\n"
+    "blanks: a search uses the first that answers (see man trovix, SERVICES FILE).\n"
     "--verbose also writes one line per request to standard error: method,\n"
     "address, status or error text, milliseconds.\n";
 

@@ -1,6 +1,6 @@
 // The transfer runs on a curl multi handle of its own so that stop() wakes it
 // at once (curl_multi_wakeup) and the loop can check the response and stall
-// time-outs and sample the speed every 100 milliseconds.
+// time-outs and the deadline and sample the speed every 100 milliseconds.
 #include "server/download.h"
 
 #include <curl/curl.h>
@@ -212,8 +212,9 @@ bool transfer(const DownloadRequest& request, Download::State& state,
   const auto started = Clock::now();
   SpeedMeter meter(request.speed_window_ms);
   // Once the file comes: no stall window without a byte, nor below the
-  // minimum rate over one.
+  // minimum rate over one, nor past the deadline its size gives.
   TransferWatch watch{std::chrono::milliseconds(request.stall_timeout_ms)};
+  bool deadline_set = false;
   CURLcode result = CURLE_OK;
   bool finished = false;
   while (!finished) {
@@ -233,6 +234,10 @@ bool transfer(const DownloadRequest& request, Download::State& state,
         now - started > std::chrono::milliseconds(request.connect_timeout_ms) +
                             std::chrono::milliseconds(request.response_timeout_ms))
       break;
+    if (t.headers_done && !deadline_set) {
+      watch.set_deadline(started + download_deadline(request, t.announced));
+      deadline_set = true;
+    }
     if (watch.expired(
             now, {.connected = t.headers_done, .answering = t.headers_done, .moved = t.written}))
       break;
@@ -254,6 +259,17 @@ bool transfer(const DownloadRequest& request, Download::State& state,
 }
 
 }  // namespace
+
+std::chrono::milliseconds download_deadline(const DownloadRequest& request,
+                                            std::int64_t announced) {
+  using std::chrono::milliseconds;
+  const std::int64_t size = announced >= 0 ? announced : request.max_bytes;
+  // Rounded up to the next millisecond.
+  const milliseconds at_minimum_rate((size * 1000 + kMinimumBytesPerSecond - 1) /
+                                     kMinimumBytesPerSecond);
+  return milliseconds(request.connect_timeout_ms) + milliseconds(request.response_timeout_ms) +
+         milliseconds(request.stall_timeout_ms) + at_minimum_rate;
+}
 
 DownloadRequest update_download_request(std::string address, std::string destination,
                                         DownloadEventRoutine event_routine) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,6 +60,14 @@ struct DownloadRequest {
   std::string sha256;
 };
 
+// How long a transfer may take from its start, once its answer announced
+// `announced` bytes (below 0: no size, and the most it may take, max_bytes,
+// stands in): the time-outs until the headers (connect and response), one
+// stall window, and the size at the minimum rate (web/transfer_watch.h).
+// A file that keeps above that rate arrives well within it; a server that
+// keeps just above it for a large file is still ended here.
+std::chrono::milliseconds download_deadline(const DownloadRequest& request, std::int64_t announced);
+
 // The update download's request: the settings the self-update sets, the rest default.
 DownloadRequest update_download_request(std::string address, std::string destination,
                                         DownloadEventRoutine event_routine);
@@ -77,8 +86,9 @@ bool is_download_address(const std::string& address);
 // connection's close may be cut short and is refused), a file that starts as a
 // program of this platform does (starts_like_program), the request's checksum
 // when it names one, and the file closed without error. Every other ending
-// sends event 9 and removes the destination. A server that asks for a log-on
-// (401) is asked again with the request's user name and password.
+// sends event 9 and removes the destination, also a transfer still running at
+// its deadline (download_deadline). A server that asks for a log-on (401) is
+// asked again with the request's user name and password.
 class Download {
  public:
   Download() = default;

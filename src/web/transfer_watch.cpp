@@ -3,6 +3,8 @@
 namespace trovix {
 
 TransferWatch::Verdict TransferWatch::judge(Clock::time_point now, const Progress& progress) {
+  // Whatever phase the transfer is in: connecting counts too.
+  if (now >= deadline_) return Verdict::past_deadline;
   if (!progress.connected) return Verdict::going;
   if (!idle_started_ || progress.moved != last_moved_) {
     idle_started_ = true;

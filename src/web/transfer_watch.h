@@ -1,5 +1,5 @@
-// When a transfer has gone on too long without getting anywhere. Shared by the
-// requests and the download, which poll it from their transfer loops.
+// When a transfer has gone on too long. Shared by the requests and the
+// download, which poll it from their transfer loops.
 //
 // Two rules over one window (a request's time-out):
 //  - idle: once the connection stands, nothing moved either way for a whole
@@ -10,6 +10,9 @@
 //    never longer than two.
 // A transfer that finishes inside a window is never judged by it, so a small
 // page that arrives slowly still arrives.
+// And one rule over the whole transfer: past its deadline it ends, however
+// steadily the bytes still come. A server that keeps just above the minimum
+// rate would otherwise hold a page for hours (32 MiB at 1 KiB/s).
 #pragma once
 
 #include <chrono>
@@ -18,6 +21,11 @@
 namespace trovix {
 
 inline constexpr std::int64_t kMinimumBytesPerSecond = 1024;
+// A request's deadline, in time-outs: connecting, redirects, headers and body
+// together. At the slowest rate the watch lets through, four time-outs still
+// bring a page of four time-outs' worth of bytes whole (120 KiB with the
+// default 30 s); over any usable connection a page takes a fraction of one.
+inline constexpr int kDeadlineTimeouts = 4;
 
 class TransferWatch {
  public:
@@ -29,9 +37,16 @@ class TransferWatch {
     std::int64_t moved = 0;  // bytes moved so far, counted as the caller likes
   };
 
-  enum class Verdict { going, idle, too_slow };
+  enum class Verdict { going, idle, too_slow, past_deadline };
 
-  explicit TransferWatch(Clock::duration window) : window_(window) {}
+  // No deadline until one is set.
+  explicit TransferWatch(Clock::duration window,
+                         Clock::time_point deadline = Clock::time_point::max())
+      : window_(window), deadline_(deadline) {}
+
+  // For transfers whose deadline is known only once they began (the
+  // download's, from the size its answer announces).
+  void set_deadline(Clock::time_point deadline) { deadline_ = deadline; }
 
   // Which rule, if any, ends the transfer now.
   Verdict judge(Clock::time_point now, const Progress& progress);
@@ -42,6 +57,7 @@ class TransferWatch {
 
  private:
   Clock::duration window_;
+  Clock::time_point deadline_;
   bool idle_started_ = false;
   std::int64_t last_moved_ = 0;
   Clock::time_point last_move_{};

@@ -17,12 +17,15 @@
 //   711  could_not_connect: resolving, connecting, TLS, the proxy or sending
 //        failed; cancelled before the answer's headers came
 //   712  the connection stood but no complete answer arrived: no_answer (an
-//        empty reply, one that is not HTTP), timed_out, too_slow, too_large
-//        (the header block) or too_many_redirects
+//        empty reply, one that is not HTTP), timed_out (a silent phase, or
+//        the exchange's deadline of kDeadlineTimeouts time-outs), too_slow,
+//        too_large (the header block) or too_many_redirects
 //   713  cancelled once the answer's headers were in
 // Once the final answer's headers are in, its own status line is the text,
 // even when the body then fails (cut_off, timed_out, too_slow, too_large over
-// the body cap): the bytes so far are still returned.
+// the body cap): the bytes so far are still returned. The deadline is no
+// different: a body still coming when it passes ends as timed_out with its
+// status and the bytes that came, like a body that fell silent.
 // libcurl's cookie engine is never switched on, so 708 cannot happen here.
 #include "web/web_request.h"
 
@@ -421,7 +424,7 @@ struct CancelWaker {
 struct Outcome {
   CURLcode code = CURLE_OK;
   bool cancelled = false;
-  bool too_slow = false;  // the time-out was the minimum-rate rule's
+  bool too_slow = false;  // the time-out was the minimum-rate rule's (else idle or the deadline)
 };
 
 // What the transfer watch (web/transfer_watch.h) is told of an exchange: the
@@ -442,8 +445,10 @@ TransferWatch::Progress progress_of(CURL* easy, const Exchange& exchange) {
 Outcome run_transfer(CURLM* multi, CURL* easy, const Exchange& exchange, long timeout_seconds) {
   // libcurl's own low-speed check averages over the whole transfer, uploads
   // included, so a server that takes a POST body and then says nothing would
-  // be given several time-outs; the watch judges each time-out on its own.
-  TransferWatch watch{std::chrono::seconds(timeout_seconds)};
+  // be given several time-outs; the watch judges each time-out on its own,
+  // and ends the whole exchange, redirects included, at its deadline.
+  const auto window = std::chrono::seconds(timeout_seconds);
+  TransferWatch watch{window, TransferWatch::Clock::now() + window * kDeadlineTimeouts};
   Outcome outcome;
   if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
     outcome.code = CURLE_FAILED_INIT;

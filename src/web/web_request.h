@@ -34,7 +34,9 @@ struct RequestOptions {
   std::string_view proxy{};  // "host:port" or an address; empty: no proxy
   std::string_view proxy_user_name{};
   std::string_view proxy_password{};
-  int timeout_seconds = 0;  // each phase; below 1: the thread's request scope, then the process's
+  // Each phase; below 1: the thread's request scope, then the process's. The
+  // whole exchange ends after kDeadlineTimeouts of them (web/transfer_watch.h).
+  int timeout_seconds = 0;
   std::string* location = nullptr;        // out: Response::location, when it has one
   std::string* status_text = nullptr;     // out: Response::status_text
   std::string* response_bytes = nullptr;  // out: Response::bytes
@@ -63,7 +65,10 @@ enum class RequestFailure {
   no_answer,           // an empty reply, one that is not HTTP, or one cut before its headers ended
   too_many_redirects,  // a redirect chain longer than the cap
 
-  timed_out,  // a whole time-out without a byte (connecting counts as one phase)
+  // A whole time-out without a byte (connecting counts as one phase), or the
+  // exchange still not done kDeadlineTimeouts time-outs after it began
+  // (web/transfer_watch.h), however steadily its bytes came.
+  timed_out,
   too_slow,   // below the minimum rate for a whole time-out once the answer began
   too_large,  // the header block or the body over its cap
   cut_off,    // the connection broke while the body came

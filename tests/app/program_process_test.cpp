@@ -408,6 +408,18 @@ TEST_F(ProgramOnADesktop, ClosingTheMainWindowWhileThePopupShowsEndsAfterTheExit
   EXPECT_EQ(opened(), address("/thx") + "\n");
 }
 
+// A silent information page holds the check for its whole time-out (10 s
+// here); the notice is on the screen from the start and gives way to the
+// update window when the check answers.
+TEST_F(ProgramOnADesktop, TheCheckingNoticeStandsUntilTheCheckAnswers) {
+  start_program("/scenario/stall/qnvt/qnvt.html");
+  const std::optional<Window> notice = wait_window(named("正在检测更新"));
+  ASSERT_TRUE(notice);
+  EXPECT_FALSE(window(named("更新检测系统")));
+  EXPECT_TRUE(wait_window(named("更新检测系统"), 30s));
+  EXPECT_TRUE(gone(named("正在检测更新")));
+}
+
 TEST_F(ProgramOnADesktop, TheUpdateWindowsEndingsOpenNoExitLink) {
   // Refusing an offered update: closing the update window ends the program.
   start_program("/scenario/newer/qnvt/qnvt.html");
@@ -422,6 +434,7 @@ TEST_F(ProgramOnADesktop, TheUpdateWindowsEndingsOpenNoExitLink) {
   const std::optional<Window> stop = wait_window(named("信息："));
   ASSERT_TRUE(stop);
   EXPECT_FALSE(window(named("更新检测系统")));
+  EXPECT_FALSE(window(named("正在检测更新")));
   close_window(*stop);
   EXPECT_EQ(program_.wait_exit(5s), 1);
 

@@ -11,6 +11,7 @@
 namespace trovix {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::run_trovix;
 
 class MagnetCommand : public testing::CommandLineTest {};
@@ -48,18 +49,24 @@ TEST_F(MagnetCommand, PrintsTheLinkOrTheFailureText) {
 
 // The services file's time-out bounds the fetch: a detail page that stalls
 // (it would carry a link after 20 s) or drips gives the failure text within
-// about one time-out.
+// about one time-out, one that comes steadily for hours within its deadline
+// of four.
 TEST_F(MagnetCommand, FollowsTheServicesFilesTimeout) {
   testing::SiteSimulator sim;
   const std::string services = write("timeout.ini", testing::read_whole_file(sim.services_file()) +
                                                         "\n[network]\ntimeout_seconds = 1\n");
-  for (const std::string& url :
-       {sim.http_base() + "/e3/wiki/stall-abc.html", sim.http_base() + "/fault/drip?ms=400"}) {
+  struct Case {
+    std::string url;
+    std::chrono::milliseconds bound;
+  };
+  for (const Case& c : {Case{sim.http_base() + "/e3/wiki/stall-abc.html", 3500ms},
+                        Case{sim.http_base() + "/fault/drip?ms=400", 3500ms},
+                        Case{sim.http_base() + "/faulty/steady/wiki/abc.html", 6500ms}}) {
     const auto start = std::chrono::steady_clock::now();
-    const testing::CommandLineRun result = run_trovix({"magnet", "--services", services, url});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500)) << url;
-    EXPECT_EQ(result.code, 1) << url;
-    EXPECT_EQ(result.err, "链接提取失败请重试！\n") << url;
+    const testing::CommandLineRun result = run_trovix({"magnet", "--services", services, c.url});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, c.bound) << c.url;
+    EXPECT_EQ(result.code, 1) << c.url;
+    EXPECT_EQ(result.err, "链接提取失败请重试！\n") << c.url;
   }
   set_process_timeout_seconds(0);
 }

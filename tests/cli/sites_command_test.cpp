@@ -1,5 +1,6 @@
 // trovix sites over the site simulator: an ok, a changed and an unreachable
-// address per engine, and a hundred stalled addresses ending in time.
+// address per engine, a hundred stalled addresses ending in time, and sites
+// that send their pages steadily for hours ending at their deadline.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +102,31 @@ TEST_F(SitesCommand, AHundredStalledAddressesEndWithinAFewTimeOuts) {
   const auto states = states_by_address(outcome.out);
   EXPECT_EQ(states.at(sim.http_base() + "/faulty/loop/e3"), "unreachable") << outcome.out;
   EXPECT_EQ(states.at(sim.http_base() + "/faulty/stall/m99/"), "unreachable");
+}
+
+// Every engine and the information page on a site that keeps sending above
+// the minimum rate: the check ends at the requests' deadline (four time-outs)
+// with a line for each, none of them ok.
+TEST_F(SitesCommand, SteadySitesEndAtTheDeadline) {
+  testing::SiteSimulator sim;
+  const std::string steady = sim.http_base() + "/faulty/steady";
+  std::string sites = "[sites]\n";
+  for (int engine = 1; engine <= 6; ++engine) {
+    const std::string slash = (engine == 1 || engine == 2 || engine == 4) ? "/" : "";
+    sites += "engine" + std::to_string(engine) + " = " + steady + "/e" + std::to_string(engine) +
+             slash + "\n";
+  }
+  const std::string file =
+      write("steady.ini", testing::read_whole_file(sim.services_file()) +
+                              "\n[network]\ntimeout_seconds = 1\n" + sites +
+                              "[server]\ninfo_page = " + steady + "/qnvt/qnvt.html\n");
+  const auto start = std::chrono::steady_clock::now();
+  const CommandLineRun outcome = run_trovix({"sites", "--services", file});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(6500));
+  EXPECT_EQ(outcome.code, 1);
+  const auto states = states_by_address(outcome.out);
+  EXPECT_EQ(states.size(), 7u) << outcome.out;
+  for (const auto& [address, state] : states) EXPECT_NE(state, "ok") << address;
 }
 
 }  // namespace

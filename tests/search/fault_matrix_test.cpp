@@ -1,8 +1,9 @@
 // Every engine against every way a site can fail: the whole site stalls,
 // cuts its answers, sends 10 MiB, invalid GBK, a redirect loop, 404, 500, an
-// empty body or garbage headers. With a one-second time-out from the services
-// file, each search ends with one of its own endings, every request ends
-// within about one time-out, and the Search button comes back once.
+// empty body, garbage headers or a page that comes steadily but takes hours.
+// With a one-second time-out from the services file, each search ends with one
+// of its own endings, every request ends within about one time-out (the steady
+// page at its deadline of four), and the Search button comes back once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "search/service_addresses.h"
 #include "support/sitesim_process.h"
 #include "web/codec.h"
+#include "web/transfer_watch.h"
 #include "web/web_request.h"
 
 namespace trovix {
@@ -38,8 +40,15 @@ constexpr int kTimeoutSeconds = 1;
 // reads 100 empty pages would otherwise take 100 time-outs.
 constexpr int kRequestsBeforePause = 3;
 
-const char* const kModes[] = {"stall", "reset", "big",   "badgbk", "loop",
-                              "404",   "500",   "empty", "garbage"};
+const char* const kModes[] = {"stall", "reset", "big",   "badgbk",  "loop",
+                              "404",   "500",   "empty", "garbage", "steady"};
+
+// How long one request of `mode` may take: about one time-out, or the
+// deadline for a site that never falls below the minimum rate.
+std::chrono::milliseconds request_bound(const std::string& mode) {
+  const int timeouts = mode == "steady" ? kDeadlineTimeouts : 1;
+  return std::chrono::milliseconds(kTimeoutSeconds * timeouts * 1000 + 1500);
+}
 
 // The site of engine `number` inside the broken site of `mode`, written as
 // the engine joins paths to its site (with a trailing "/" when its built-in
@@ -130,7 +139,7 @@ TEST_P(FaultMatrix, EndsWithinATimeOutPerRequestAndGivesTheButtonBack) {
   ui.hooks.request_observer = [&](const RequestRecord& record) {
     std::lock_guard lock(seen_mutex);
     requests.push_back(record);
-    if (record.elapsed > std::chrono::milliseconds(kTimeoutSeconds * 1000 + 1500))
+    if (record.elapsed > request_bound(mode))
       slow.push_back(gbk_to_utf8(record.url) + " took " + std::to_string(record.elapsed.count()));
     if (requests.size() == kRequestsBeforePause) controller.pause();
   };
@@ -154,7 +163,8 @@ TEST_P(FaultMatrix, EndsWithinATimeOutPerRequestAndGivesTheButtonBack) {
   // Whatever the pages held, the rows an engine added are numbered in order.
   for (int row = 0; row < list.row_count(); ++row)
     ASSERT_EQ(list.cell_text(row, 0), std::to_string(row + 1));
-  const auto bound = std::chrono::seconds((kTimeoutSeconds + 2) * (kRequestsBeforePause + 7));
+  const auto bound =
+      (request_bound(mode) + std::chrono::milliseconds(500)) * (kRequestsBeforePause + 7);
   EXPECT_LT(elapsed, bound) << requests.size() << " requests";
 }
 

@@ -221,6 +221,34 @@ TEST_F(DownloadTest, ADrippingServerIsEndedByTheMinimumRate) {
   EXPECT_FALSE(fs::exists(destination_));
 }
 
+// A server that keeps above the minimum rate is judged by the deadline its
+// size gives (its time-outs, 0.4 + 0.4 + 1 s here, and the size at 1 KiB/s):
+// a file it announces arrives within it, and a stream without a size, which
+// could run on to the request's cap, ends by then too.
+TEST_F(DownloadTest, ASteadyServerEndsWithinTheDeadlineOfItsSize) {
+  struct Case {
+    std::string query;
+    std::int64_t max_bytes;
+    std::string expected;
+    std::chrono::milliseconds deadline;
+  };
+  for (const Case& c : {Case{"?rate=4000&bytes=12000", std::int64_t{512} << 20, "3 4 ",
+                             std::chrono::milliseconds(1800 + 11719)},
+                        Case{"?rate=4000&size=unknown&bytes=100000000", 16000, "3 9 ",
+                             std::chrono::milliseconds(1800 + 15625)}}) {
+    SCOPED_TRACE(c.query);
+    forget_events();
+    Download download;
+    DownloadRequest r = request(c.query);
+    r.stall_timeout_ms = 1000;  // long enough that a steady stream's steps never look slow
+    r.max_bytes = c.max_bytes;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(download.add_request(r));
+    EXPECT_EQ(codes(ending(30000)), c.expected);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, c.deadline + std::chrono::seconds(2));
+  }
+}
+
 TEST(ProgramFile, OnlyThisPlatformsProgramsStartLikeOne) {
   struct Case {
     std::string head;

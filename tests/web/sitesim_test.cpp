@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -242,6 +243,14 @@ TEST_F(SiteSimTest, FaultRoutes) {
 
   Answer stall = get(http("/fault/stall?seconds=1"));
   EXPECT_EQ(stall.status, 200);
+
+  // 2 000 bytes at 4 000 a second: five pieces a tenth of a second apart.
+  const auto began = std::chrono::steady_clock::now();
+  Answer steady = get(http("/fault/steady?rate=4000&bytes=2000"));
+  EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(400));
+  EXPECT_EQ(steady.code, CURLE_OK);
+  EXPECT_EQ(steady.body.size(), 2000u);
+  EXPECT_EQ(steady.body.rfind("<html>", 0), 0u);
 }
 
 TEST_F(SiteSimTest, RawResponderSendsWhatHttpLibrariesWillNot) {

@@ -489,6 +489,9 @@ TEST_F(WebRequestTest, ResponseNamesHowTheExchangeEnded) {
       {"redirect loop", http("/redirect/loop"), too_many_redirects, 0, k712, false},
       {"silent server", http("/fault/stall?seconds=20"), timed_out, 0, k712, false, one_second},
       {"dripping body", http("/fault/drip?ms=400"), too_slow, 200, "200 OK", true, one_second},
+      // Never silent for a time-out, never below the minimum rate: the
+      // deadline ends it as a body that fell silent.
+      {"steady body", http("/fault/steady?rate=8000"), timed_out, 200, "200 OK", true, one_second},
       {"cut body", http("/fault/cut"), cut_off, 200, "200 OK", true},
       {"body over the cap", http("/fault/huge?mb=33"), too_large, 200, "200 OK", true},
   };
@@ -705,6 +708,32 @@ TEST_F(WebRequestTest, DrippingServerEndsAfterAboutOneTimeoutAndStopsAtOnce) {
   std::thread worker([&] {
     ScopedRequestScope cancel({.cancel = stop.get_token()});
     web_request(http("/fault/drip?ms=400"), {.timeout_seconds = 30});
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  const Clock::time_point start = Clock::now();
+  stop.request_stop();
+  worker.join();
+  EXPECT_LT(seconds_since(start), 1.0);
+}
+
+// A server that keeps well above the minimum rate is never idle nor slow; the
+// exchange still ends at its deadline, four time-outs after it began, with
+// the bytes that came until then. A stop still ends it at once.
+TEST_F(WebRequestTest, SteadyServerEndsAtTheDeadline) {
+  const Clock::time_point began = Clock::now();
+  const Response r = fetch(http("/fault/steady?rate=8000"), {.timeout_seconds = 1});
+  const double elapsed = seconds_since(began);
+  EXPECT_EQ(r.failure, RequestFailure::timed_out);
+  EXPECT_EQ(r.status_text, "200 OK");
+  EXPECT_GE(elapsed, 3.9);  // not cut by the rate rules
+  EXPECT_LE(elapsed, 6.5);
+  EXPECT_GT(r.bytes.size(), 8000u);
+  EXPECT_LT(r.bytes.size(), 10000000u);
+
+  std::stop_source stop;
+  std::thread worker([&] {
+    ScopedRequestScope cancel({.cancel = stop.get_token()});
+    fetch(http("/fault/steady"), {.timeout_seconds = 30});
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   const Clock::time_point start = Clock::now();

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -15,6 +16,9 @@ constexpr const char* kHtml = "text/html";
 constexpr auto kStall = std::chrono::seconds(20);
 constexpr std::size_t kBigPage = 10u * 1024 * 1024;
 constexpr std::size_t kChunk = 64 * 1024;
+// Twice the clients' minimum rate, the case that held a request for hours.
+constexpr std::size_t kSteadyRate = 2000;
+constexpr std::size_t kSteadyPage = 10000000;
 
 void big_page(httplib::Response& res) {
   res.set_content_provider(kBigPage, kHtml,
@@ -38,6 +42,24 @@ void cut_page(httplib::Response& res) {
 }
 
 }  // namespace
+
+void steady_page(httplib::Response& res, std::size_t rate, std::size_t bytes) {
+  const std::size_t piece = std::max<std::size_t>(rate / 10, 1);
+  res.set_content_provider(
+      bytes, kHtml, [piece](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        if (offset > 0 && !sleep_unless_stopping(std::chrono::milliseconds(100))) return false;
+        static const std::string head = "<html><body>\n";
+        std::string chunk(std::min(length, piece), 'x');
+        for (std::size_t i = 0; i < chunk.size(); ++i) {
+          const std::size_t at = offset + i;
+          if (at < head.size())
+            chunk[i] = head[at];
+          else if (at % 100 == 99)
+            chunk[i] = '\n';
+        }
+        return sink.write(chunk.data(), chunk.size());
+      });
+}
 
 void register_fault_sites(httplib::Server& server, const std::string& own_base) {
   const auto handler = [own_base](const httplib::Request& req, httplib::Response& res) {
@@ -64,6 +86,8 @@ void register_fault_sites(httplib::Server& server, const std::string& own_base) 
       res.set_content("<h1>" + mode + "</h1>", kHtml);
     } else if (mode == "empty") {
       res.set_content("", kHtml);
+    } else if (mode == "steady") {
+      steady_page(res, kSteadyRate, kSteadyPage);
     } else {
       res.status = 400;
       res.set_content("unknown fault mode " + mode, "text/plain");

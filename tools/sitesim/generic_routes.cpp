@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "catalogue.h"
+#include "fault_sites.h"
 #include "routes.h"
 
 namespace sitesim {
@@ -255,6 +256,13 @@ void register_generic_routes(httplib::Server& server, const std::string& own_bas
                                if (offset > 0 && !sleep_unless_stopping(every)) return false;
                                return sink.write("x", 1);
                              });
+  });
+  // A steady stream above the clients' minimum rate: never silent, never slow,
+  // done only after a long while (10 MB at 2 000 bytes a second: 83 minutes).
+  on_every_method(server, "/fault/steady", [](const httplib::Request& req, httplib::Response& res) {
+    const auto rate = static_cast<std::size_t>(param_number(req, "rate", 2000, 1 << 30));
+    const auto bytes = static_cast<std::size_t>(param_number(req, "bytes", 10000000, 1 << 30));
+    steady_page(res, std::max<std::size_t>(rate, 1), bytes);
   });
   on_every_method(server, "/fault/cut", [](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(100000, kHtml,

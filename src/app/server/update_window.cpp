@@ -1,5 +1,6 @@
 #include "app/server/update_window.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,24 @@ QLabel* make_label(QWidget* parent, QStringView name, const QString& text, QRect
 }
 
 void open_default_popup(const PopupParameters& parameters) { open_announcement_popup(parameters); }
+
+// What stands on the screen while the check runs: the update window is not
+// shown before the check has answered, and the check may take several
+// time-outs on a slow server. Closing it would skip nothing, so it is not
+// closed: it goes when the check answers.
+class CheckingNotice : public QWidget {
+ public:
+  CheckingNotice() : QWidget(nullptr, Qt::Window) {
+    setObjectName(QStringLiteral("检测提示窗口"));
+    setWindowTitle(QStringLiteral("正在检测更新"));
+    setFixedSize(300, 80);
+    make_label(this, u"提示标签", QStringLiteral("正在检测更新，请稍候..."), {20, 24, 260, 32})
+        ->setAlignment(Qt::AlignCenter);
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
 
 }  // namespace
 
@@ -70,6 +89,8 @@ UpdateWindow::UpdateWindow(std::shared_ptr<ServerValues> values, const ServiceAd
     hidden->hide();
   }
 
+  checking_notice_ = std::make_unique<CheckingNotice>();
+
   countdown_timer_ = new QTimer(this);
   countdown_timer_->setObjectName(QStringLiteral("时钟1"));
   connect(countdown_timer_, &QTimer::timeout, this, &UpdateWindow::countdown_tick);
@@ -93,7 +114,10 @@ void UpdateWindow::start() {
   update_button_->setEnabled(false);
   // The window stays hidden while the connection and the page are checked
   // away from the user-interface thread: it cannot be closed before the check
-  // has answered, and a missing connection shows the stop box alone.
+  // has answered, and a missing connection shows the stop box alone. The
+  // notice stands in for it meanwhile, in its place.
+  checking_notice_->move(50, 50);
+  checking_notice_->show();
   const std::string check = addresses_.connectivity_check;
   const std::string page = addresses_.info_page;
   job_.start(
@@ -127,6 +151,7 @@ void UpdateWindow::end_program(int code) {
 }
 
 void UpdateWindow::deliver(CheckResult result) {
+  checking_notice_->hide();
   if (!result.connected) {
     state_ = State::no_connection;
     const QString text = QStringLiteral("与服务器连接失败，请关闭后重试！");

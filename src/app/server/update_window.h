@@ -2,7 +2,10 @@
 // reads the information page on a background job, fills the server values and
 // the history, opens the announcement popup and compares the versions. Up to
 // date, it counts eight seconds down and shows the main window; with another
-// version it offers the update, and closing it then ends the program.
+// version it offers the update, and closing it then ends the program. While
+// the check runs, the window itself stays hidden and a small notice of its
+// own says that the program is checking for updates, so the screen is never
+// empty at start.
 #pragma once
 
 #include <QDialog>
@@ -54,9 +57,10 @@ class UpdateWindow : public QDialog {
   UpdateWindow(std::shared_ptr<ServerValues> values, const ServiceAddresses& addresses, Host host);
   ~UpdateWindow() override;
 
-  // Starts the check and returns at once; the window shows once the check
-  // has answered (never when there is no connection). A close before then
-  // takes effect on the answer.
+  // Starts the check and returns at once, with the checking notice shown;
+  // the window shows once the check has answered (never when there is no
+  // connection), and the notice goes then. A close before then takes effect
+  // on the answer.
   void start();
   // start(), then waits until the check has answered and, modally, until the
   // window is closed. False when the program ends here (an update was offered
@@ -87,6 +91,9 @@ class UpdateWindow : public QDialog {
   QPushButton* update_button() const { return update_button_; }        // 按钮1
   QPushButton* manual_button() const { return manual_button_; }        // 按钮2
   QTimer* countdown_timer() const { return countdown_timer_; }         // 时钟1
+  // The notice shown while the check runs ("检测提示窗口"): a window of its
+  // own, which cannot be closed before the check has answered.
+  QWidget* checking_notice() const { return checking_notice_.get(); }
 
   // Tests: the popup is handed here instead of being opened.
   void set_popup_opener(PopupOpener opener) { popup_opener_ = std::move(opener); }
@@ -129,6 +136,8 @@ class UpdateWindow : public QDialog {
   QLabel* speed_label_ = nullptr;
   QTimer* countdown_timer_ = nullptr;
   QTimer* progress_timer_ = nullptr;
+  // Without a parent: shown while this window and the main window are hidden.
+  std::unique_ptr<QWidget> checking_notice_;
 
   State state_ = State::checking;
   Countdown countdown_;

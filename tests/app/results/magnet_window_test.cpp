@@ -172,7 +172,8 @@ TEST_F(MagnetWindowTest, DestroyedDuringAStalledFetchEndsAtOnceAndDropsTheResult
 
 // The services file's time-out reaches the window's fetch: a detail page that
 // stalls (it would give its link after 20 s) or drips ends in the failure
-// text within about one time-out, and the window can be closed again.
+// text within about one time-out, one that comes steadily for hours within
+// its deadline of four, and the window can be closed again.
 TEST_F(MagnetWindowTest, FetchFollowsTheServicesFilesTimeout) {
   const auto file = std::filesystem::temp_directory_path() /
                     ("trovix_magnet_timeout_" + std::to_string(::getpid()) + ".ini");
@@ -189,13 +190,19 @@ TEST_F(MagnetWindowTest, FetchFollowsTheServicesFilesTimeout) {
     else
       setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   }
-  for (const std::string& path :
-       {std::string("/e3/wiki/stall-abc.html"), std::string("/fault/drip?ms=400")}) {
+  struct Case {
+    std::string path;
+    std::chrono::milliseconds bound;
+  };
+  for (const auto& [path, bound] :
+       {Case{"/e3/wiki/stall-abc.html", std::chrono::milliseconds(3500)},
+        Case{"/fault/drip?ms=400", std::chrono::milliseconds(3500)},
+        Case{"/faulty/steady/wiki/abc.html", std::chrono::milliseconds(6500)}}) {
     const auto began = std::chrono::steady_clock::now();
     MagnetWindow window(address(path), detail_engine(), hooks_);
     window.show();
     ASSERT_TRUE(wait_for(window)) << path;
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(3500)) << path;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, bound) << path;
     EXPECT_EQ(window.link_box()->text(), kFailed);
     window.close_button()->click();
     EXPECT_FALSE(window.isVisible());

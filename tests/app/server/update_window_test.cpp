@@ -8,9 +8,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 
 #include "app/server_fixture.h"
 #include "web/codec.h"
+#include "web/network_settings.h"
 
 namespace trovix::testing {
 namespace {
@@ -37,11 +39,62 @@ TEST_F(UpdateWindowTest, StartsWithTheFormsControlsAndTheProgressAreaHidden) {
         static_cast<QWidget*>(update.speed_label())}) {
     EXPECT_TRUE(hidden->isHidden());
   }
-  // While the page is read the window stays hidden: no empty boxes.
+  // While the page is read the window stays hidden: no empty boxes. From the
+  // start, its notice of its own says what the program is doing, in the
+  // window's place, and cannot be closed.
   update.start();
   EXPECT_EQ(update.state(), UpdateWindow::State::checking);
   EXPECT_FALSE(update.isVisible());
   EXPECT_FALSE(update.update_button()->isEnabled());
+  QWidget* notice = update.checking_notice();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_TRUE(notice->isWindow());
+  EXPECT_EQ(notice->windowTitle(), QStringLiteral("正在检测更新"));
+  EXPECT_EQ(notice->pos(), QPoint(50, 50));
+  const QLabel* text = notice->findChild<QLabel*>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), QStringLiteral("正在检测更新，请稍候..."));
+  EXPECT_FALSE(notice->close());
+  EXPECT_TRUE(notice->isVisible());
+}
+
+// The notice stands until the check answers, then gives way to the window, or
+// to the stop box alone. A page that comes steadily for hours still answers
+// at its deadline (four time-outs, one second each here).
+TEST_F(UpdateWindowTest, TheCheckingNoticeStandsUntilTheCheckAnswers) {
+  struct Case {
+    const char* path;
+    const char* connectivity;
+    UpdateWindow::State state;
+  };
+  const NetworkSettings saved = current_network_settings();
+  apply_network_settings({.timeout_seconds = 1, .ca_file = {}});
+  for (const Case& c :
+       {Case{"/qnvt/qnvt.html", "/connectivity", UpdateWindow::State::up_to_date},
+        Case{"/faulty/steady/qnvt/qnvt.html", "/connectivity", UpdateWindow::State::up_to_date},
+        Case{"/qnvt/qnvt.html", "/connectivity/offline", UpdateWindow::State::no_connection}}) {
+    SCOPED_TRACE(std::string(c.path) + c.connectivity);
+    update_.reset();
+    make_window(c.path, c.connectivity);
+    update_ = std::make_unique<UpdateWindow>(nullptr, window_->addresses(), update_host());
+    update_->set_popup_opener([](const PopupParameters&) {});
+    std::vector<bool> notice_at_message;
+    window_->hooks().message = [&](QMessageBox::Icon, const QString&, const QString&) {
+      notice_at_message.push_back(update_->checking_notice()->isVisible());
+    };
+    const auto began = std::chrono::steady_clock::now();
+    update_->start();
+    EXPECT_TRUE(update_->checking_notice()->isVisible());
+    ASSERT_TRUE(wait_until([&] { return update_->state() != UpdateWindow::State::checking; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(6500));
+    EXPECT_EQ(update_->state(), c.state);
+    EXPECT_FALSE(update_->checking_notice()->isVisible());
+    EXPECT_EQ(update_->isVisible(), c.state != UpdateWindow::State::no_connection);
+    EXPECT_EQ(notice_at_message,
+              std::vector<bool>(c.state == UpdateWindow::State::no_connection ? 1 : 0, false));
+  }
+  apply_network_settings(saved);
 }
 
 TEST_F(UpdateWindowTest, AClosingDuringTheCheckWaitsForItsAnswer) {
