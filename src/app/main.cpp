@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/common/program_icon.h"
+#include "app/common/qt_translations.h"
 #include "app/main_window/main_window.h"
 #include "app/main_window/startup.h"
 #include "app/resources/skin.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
   // window left ends nothing.
   app.setQuitOnLastWindowClosed(false);
   apply_interface_font(app);
+  // Qt's own buttons and menus speak the user's language (Chinese by default).
+  trovix::install_qt_translations(app);
   const std::optional<std::string> services_file = trovix::services_file_argument(argc, argv);
   const trovix::EngineList& engines = trovix::program_engines();
   trovix::LoadedServices services = trovix::load_services(services_file, engines);
