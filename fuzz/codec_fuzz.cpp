@@ -130,6 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(json_unescaped(trovix::json_escape(utf8)) == utf8);
   FUZZ_CHECK(json_unescaped(trovix::json_escape(text)) == text);
 
+  // A reference is never shorter than what it gives, and a text whose every
+  // "&" is written "&amp;" decodes to itself.
+  FUZZ_CHECK(trovix::decode_html_references(text).size() <= text.size());
+  std::string escaped;
+  for (const char c : text) escaped += c == '&' ? std::string("&amp;") : std::string(1, c);
+  FUZZ_CHECK(trovix::decode_html_references(escaped) == text);
+
   const std::string between = trovix::text_between(text, left, right, start, a);
   FUZZ_CHECK(between.size() <= text.size());
   (void)trovix::replace_many(text, count, start, a, left, right, right, left, "", "x", "#", "",

@@ -1,11 +1,11 @@
 // Start-up: the command-line mode when the arguments ask for it, else the
 // window on the service addresses (defaults, user file, --services FILE).
 #include <QApplication>
-#include <QFont>
-#include <QFontDatabase>
 #include <iostream>
 
+#include "app/common/interface_font.h"
 #include "app/common/program_icon.h"
+#include "app/common/qt_translations.h"
 #include "app/main_window/main_window.h"
 #include "app/main_window/startup.h"
 #include "app/resources/skin.h"
@@ -17,19 +17,6 @@
 #include "cli/options.h"
 #include "search/engine_list.h"
 #include "search/services_file.h"
-
-namespace {
-
-// A font that has every Chinese caption, at the size the window's places were made for.
-void apply_interface_font(QApplication& app) {
-  const QString family = QStringLiteral("WenQuanYi Micro Hei");
-  QFont font = app.font();
-  if (QFontDatabase::families().contains(family)) font.setFamily(family);
-  font.setPixelSize(12);
-  app.setFont(font);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (const std::optional<int> code = trovix::run_command_line(argc, argv)) return *code;
@@ -44,7 +31,9 @@ int main(int argc, char** argv) {
   // dialog or the main window hidden in the notification area being the last
   // window left ends nothing.
   app.setQuitOnLastWindowClosed(false);
-  apply_interface_font(app);
+  trovix::apply_interface_font(app);
+  // Qt's own buttons and menus speak the user's language (Chinese by default).
+  trovix::install_qt_translations(app);
   const std::optional<std::string> services_file = trovix::services_file_argument(argc, argv);
   const trovix::EngineList& engines = trovix::program_engines();
   trovix::LoadedServices services = trovix::load_services(services_file, engines);

@@ -27,11 +27,36 @@ int pages_for_hits(long long hits, int rows_per_page) {
   return static_cast<int>((hits + rows_per_page - 1) / rows_per_page);
 }
 
+bool holds_page_text(ColumnRole role) {
+  switch (role) {
+    case ColumnRole::title:
+    case ColumnRole::date:
+    case ColumnRole::size:
+    case ColumnRole::popularity:
+    case ColumnRole::magnet_link:
+    case ColumnRole::detail_page:
+    case ColumnRole::share_address:
+      return true;
+    case ColumnRole::row_number:
+    case ColumnRole::share_state:
+    case ColumnRole::sources:
+      return false;
+  }
+  return false;
+}
+
 int RowWriter::add_row(const std::vector<std::string>& cells) {
   std::vector<std::string> row;
   row.reserve(cells.size() + 1);
   row.push_back(number_to_text(next_number_++));
-  row.insert(row.end(), cells.begin(), cells.end());
+  const int columns = engine_.column_count();
+  for (std::size_t j = 0; j < cells.size(); ++j) {
+    // A cell past the engine's columns is kept as it is; the list drops it.
+    const int column = static_cast<int>(j) + 1;
+    const bool page_text =
+        column < columns && holds_page_text(engine_.columns[static_cast<std::size_t>(column)].role);
+    row.push_back(page_text ? decode_html_references(cells[j]) : cells[j]);
+  }
   return results_.append_row(row);
 }
 

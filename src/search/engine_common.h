@@ -30,14 +30,24 @@ int pages_for_hits(long long hits, int rows_per_page);
 // parallel_requests, held to 1 … kMaxParallelRequests.
 int parallel_requests(const SearchContext& context);
 
+// Whether the engine's cells in a column of `role` are text from a page, whose
+// HTML character references the row writer decodes. Titles, dates, sizes and
+// popularity are page text; magnet links, detail pages and share addresses
+// come from href attributes (or the page's text), where "&amp;" stands for
+// "&" just the same: a magnet link with "&amp;dn=" would name a parameter
+// "amp;dn". Row numbers, share states and sources are the program's own.
+bool holds_page_text(ColumnRole role);
+
 // Writes numbered rows: column 0 holds a counter that starts at 1 for each
 // search and goes up by one for every row, across pages.
 class RowWriter {
  public:
-  explicit RowWriter(ResultsList& results) : results_(results) {}
+  RowWriter(ResultsList& results, const EngineRow& engine) : results_(results), engine_(engine) {}
 
   // Adds a row at the end in one step: column 0 the counter, then `cells`
-  // into columns 1, 2, … Returns the new row's index.
+  // into columns 1, 2, …, with the HTML character references of page text
+  // decoded (holds_page_text); the engine's clean-up of markup comes before.
+  // Returns the new row's index.
   int add_row(const std::vector<std::string>& cells);
 
   // Adds one row per hit of a page, in page order; a page with fewer hits
@@ -51,6 +61,7 @@ class RowWriter {
 
  private:
   ResultsList& results_;
+  const EngineRow& engine_;
   int next_number_ = 1;
 };
 

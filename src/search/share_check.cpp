@@ -28,7 +28,10 @@ ShareState check_share(std::string_view share_address) {
 }
 
 FoundShare share_at(std::string address) {
-  const ShareState state = check_share(address);
+  // The address as the page writes it goes to the row, whose writer decodes
+  // its character references; the check follows it decoded, as the row will
+  // show it.
+  const ShareState state = check_share(decode_html_references(address));
   return {std::move(address), state};
 }
 

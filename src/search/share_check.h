@@ -27,8 +27,9 @@ bool share_page_is_gone(std::string_view share_page);
 // fetched holds no phrase and therefore counts as valid.
 ShareState check_share(std::string_view share_address);
 
-// One row's share: its address and the state of the share behind it,
-// fetched when the address was found.
+// One row's share: its address (as the page writes it) and the state of the
+// share behind it, fetched, with the address's character references decoded,
+// when the address was found.
 struct FoundShare {
   std::string address;
   ShareState state = ShareState::invalid;

@@ -25,6 +25,16 @@ std::string utf8_to_gbk(std::string_view utf8);
 // as GBK. Empty optional when the converter does not know the name.
 std::optional<std::string> charset_to_gbk(std::string_view bytes, std::string_view charset);
 
+// GBK text taken from a page with its HTML character references replaced by
+// the characters they name: the named ones of HTML 4 and "&apos;", decimal
+// ("&#39;") and hexadecimal ("&#x27;") ones, each ended by ";", in one pass
+// ("&amp;lt;" gives "&lt;"). "&nbsp;" (and "&#160;") becomes a plain space;
+// "&#128;" to "&#159;" name what Windows-1252 puts there, as browsers read
+// them. A reference stays as written when it names no character (an unknown
+// name, no ";", zero, a surrogate, past U+10FFFF), a control character, or a
+// character GBK cannot hold.
+std::string decode_html_references(std::string_view gbk);
+
 // Source files are UTF-8; Chinese literals go through this once, e.g.
 //   static const std::string kMarker = gbk("搜索到");
 inline std::string gbk(std::string_view utf8_literal) { return utf8_to_gbk(utf8_literal); }

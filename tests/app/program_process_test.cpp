@@ -420,6 +420,28 @@ TEST_F(ProgramOnADesktop, TheCheckingNoticeStandsUntilTheCheckAnswers) {
   EXPECT_TRUE(gone(named("正在检测更新")));
 }
 
+// Unsaved changes on the sites page: closing the main window asks first, and
+// once the user has agreed the program ends as at any close, exit link first.
+TEST_F(ProgramOnADesktop, ClosingWithUnsavedSitesEndsOnceTheUserAgrees) {
+  start_program();
+  const std::optional<Window> main = main_window_after_update_window();
+  ASSERT_TRUE(main);
+  click(*main, 165, 11);               // the third tab, "站点设置"
+  click(*main, 530, 297);              // the new address box below the list
+  std::this_thread::sleep_for(500ms);  // the page reads its file meanwhile
+  xdotool("type --delay 20 'http://127.0.0.1:1/x/'");
+  xdotool("key Return");
+  xdotool("windowactivate --sync " + main->id);
+  xdotool("key --clearmodifiers alt+F4");
+  const std::optional<Window> question = wait_window(named("站点设置"), 5s);
+  ASSERT_TRUE(question);
+  xdotool("windowactivate --sync " + question->id);
+  xdotool("key --clearmodifiers Return");
+  EXPECT_EQ(program_.wait_exit(5s), 0);
+  EXPECT_TRUE(wait_for([this] { return !opened().empty(); }, 5s));
+  EXPECT_EQ(opened(), address("/thx") + "\n");
+}
+
 TEST_F(ProgramOnADesktop, TheUpdateWindowsEndingsOpenNoExitLink) {
   // Refusing an offered update: closing the update window ends the program.
   start_program("/scenario/newer/qnvt/qnvt.html");

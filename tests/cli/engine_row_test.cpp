@@ -50,7 +50,7 @@ bool seventh_first_page_known(const FirstExchange& exchange) {
 SearchOutcome run_seventh_engine(SearchContext& context) {
   insert_engine_columns(context.results, context.engine);
   const OpenedSite opened = open_engine_site(context);
-  RowWriter rows(context.results);
+  RowWriter rows(context.results, context.engine);
   context.append_log(page_progress_line(context.engine, 1));
   for (int j = 1; j <= context.engine.rows_per_page; ++j)
     rows.add_row({gbk("第七号结果") + number_to_text(j), number_to_text(j * 100) + " MB",

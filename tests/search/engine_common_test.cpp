@@ -210,7 +210,7 @@ TEST(EngineList, NumbersTheRowsItKeeps) {
 TEST(RowWriter, AddsOneNumberedRowPerHitAcrossPages) {
   MemoryResultsList list;
   insert_engine_columns(list, kEngine3Row);
-  RowWriter rows(list);
+  RowWriter rows(list, kEngine3Row);
   const PageRows full(10, {"title", "t", "s", "h", "site/wiki"});
   const PageRows short_page = {{"last1", "t", "s", "h", "site/wiki"},
                                {"last2", "t", "s", "h", "site/wiki"}};
@@ -223,6 +223,18 @@ TEST(RowWriter, AddsOneNumberedRowPerHitAcrossPages) {
   EXPECT_EQ(list.cell_text(11, 0), "12");
   EXPECT_EQ(list.cell_text(11, 1), "last2");
   EXPECT_EQ(rows.next_number(), 13);
+}
+
+// Page text (titles, links) is decoded; the program's own texts are not.
+TEST(RowWriter, DecodesThePagesCharacterReferencesByColumnRole) {
+  MemoryResultsList list;
+  insert_engine_columns(list, kEngine5Row);
+  RowWriter rows(list, kEngine5Row);
+  rows.add_row({"A&amp;B&#39;s", "http://s.example/s?a=1&amp;pwd=2", "&amp;"});
+  EXPECT_EQ(list.cell_text(0, 0), "1");
+  EXPECT_EQ(list.cell_text(0, 1), "A&B's");
+  EXPECT_EQ(list.cell_text(0, 2), "http://s.example/s?a=1&pwd=2");
+  EXPECT_EQ(list.cell_text(0, 3), "&amp;");  // the share state column
 }
 
 TEST(PageCount, CoversAShortLastPageAndReadsLeadingDigits) {

@@ -251,6 +251,44 @@ TEST(JsonEscape, QuotesBackslashesAndControlBytesAreEscapedTheRestKept) {
   EXPECT_EQ(json_string("a\"b"), "\"a\\\"b\"");
 }
 
+TEST(HtmlReferences, DecodedWhereTheyNameACharacterGbkHolds) {
+  const std::string kTrailX = "\x81\x78";  // a GBK character ending in the byte of "x"
+  const struct {
+    std::string text;  // GBK, as a page writes it
+    std::string expected;
+  } cases[] = {
+      // Named ones, letter case counting.
+      {"demo - Director&#39;s Cut", "demo - Director's Cut"},
+      {gbk("学习资料 &amp; 教程"), gbk("学习资料 & 教程")},
+      {"&lt;b&gt;&quot;x&quot;&apos;", "<b>\"x\"'"},
+      {"caf&eacute; 5&euro;", "caf\xA8\xA6 5\x80"},
+      {"1.2&nbsp;GB&#160;", "1.2 GB "},
+      {"&AMP; &Amp;", "&AMP; &Amp;"},
+      // Decimal and hexadecimal, leading zeros allowed; 128 to 159 as
+      // Windows-1252 has them.
+      {"&#20013;&#x6587;&#X6587;&#0039;", kZhongWen + "\xCE\xC4'"},
+      {"it&#146;s", gbk("it’s")},
+      // One pass: what a reference gives is not read again.
+      {"&amp;lt; &amp;#39;", "&lt; &#39;"},
+      // Around GBK characters, one of them with "x" for its second byte.
+      {gbk("【高清】&amp;") + kTrailX + "&#65;&" + kTrailX,
+       gbk("【高清】&") + kTrailX + "A&" + kTrailX},
+      // Not a reference: stays as written, nothing lost.
+      {"&amp &amp x &#39 a & b &", "&amp &amp x &#39 a & b &"},
+      {"&; &#; &#x; &#xG; &bogus; &toolongname;", "&; &#; &#x; &#xG; &bogus; &toolongname;"},
+      {"&#0;&#x110000;&#99999999999;&#xD800;", "&#0;&#x110000;&#99999999999;&#xD800;"},
+      {"&#129; &#10; &#x7F;", "&#129; &#10; &#x7F;"},  // no character, or a control one
+      // Characters GBK cannot hold.
+      {"&#x1F600; &#3585; &thorn;", "&#x1F600; &#3585; &thorn;"},
+      {"", ""},
+      {"&", "&"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(decode_html_references(c.text), c.expected);
+  }
+}
+
 TEST(CharsetToGbk, DeclaredCharsets) {
   struct Case {
     std::string bytes, charset;

@@ -8,6 +8,8 @@
 //   "reset"      every answer of the site sends its headers, then cuts the connection
 //   "cutpage2"   result page 2 is cut off half way
 //   "fixture"    the first hit has a fixed, hand-written title (clean-up cases)
+//   "references" (sites 1, 2, 4) the first hit's title and magnet link carry
+//                HTML character references of every kind (kReferencesTitle)
 //   "fullpages"  (site 3) every page is full whatever the count says
 //   "noredirect" (site 1) the search form answers 200 without a redirect
 //   "pnftitle"   (site 4) a title on page 2 mentions "Page not found"
@@ -42,6 +44,7 @@ struct Switches {
   bool reset = false;
   bool cut_page2 = false;
   bool fixture = false;
+  bool references = false;
   bool full_pages = false;
   bool no_redirect = false;
   bool pnf_title = false;
@@ -64,6 +67,7 @@ Switches switches_of(std::string_view keyword) {
   s.reset = has("reset");
   s.cut_page2 = has("cutpage2");
   s.fixture = has("fixture");
+  s.references = has("references");
   s.full_pages = has("fullpages");
   s.no_redirect = has("noredirect");
   s.pnf_title = has("pnftitle");
@@ -76,6 +80,19 @@ Switches switches_of(std::string_view keyword) {
   s.text_count = has("textcount");
   s.empty_end = has("emptyend");
   return s;
+}
+
+// The first hit's title and the end of its magnet link under "references", as
+// the page's HTML: named, decimal and hexadecimal references, one that names
+// nothing, one GBK cannot hold, and one without its semicolon at the end.
+constexpr std::string_view kReferencesTitle =
+    "demo - Director&#39;s Cut &amp; 学习资料 &lt;教程&gt; &#x4E2D;&#25991;&nbsp;&hellip; "
+    "&bogus; &#x1F600; &#0; &amp";
+constexpr std::string_view kReferencesMagnetTail = "&amp;dn=demo&amp;tr=udp%3A%2F%2Ft";
+
+// A hit's magnet link as its page's href writes it.
+std::string magnet_href(const Hit& hit, int index, const Switches& s) {
+  return s.references && index == 0 ? hit.magnet + std::string(kReferencesMagnetTail) : hit.magnet;
 }
 
 // Hits [first, last) of a page of `per_page` hits.
@@ -238,6 +255,8 @@ std::string site1_page(std::string_view sent_keyword, int page, const Switches& 
     std::string title;
     if (s.echo_form && index == 0) {
       title = std::string(sent_keyword) + "</a>";
+    } else if (s.references && index == 0) {
+      title = std::string(kReferencesTitle) + "</a>";
     } else if (s.fixture && index == 0) {
       title = "<b>Foo</b> Bar</a><sup>New</sup>&nbsp;";
     } else if (s.fixture && index == 1) {
@@ -254,7 +273,7 @@ std::string site1_page(std::string_view sent_keyword, int page, const Switches& 
            hit.size + "</b></span><span>文件数:<b>" + std::to_string(hit.files) +
            "</b></span><span>下载速度:<b>" + hit.speed + "</b></span>&nbsp;&nbsp;<span>人气:<b>" +
            std::to_string(hit.popularity) + "</b></span><span><a style='color:#777;' href='" +
-           hit.magnet + "' >磁力链接</a></span></dd>\n</dl>\n</div>\n";
+           magnet_href(hit, index, s) + "' >磁力链接</a></span></dd>\n</dl>\n</div>\n";
   }
   out += "</div>\n<div class=\"pager\">";
   out += "<a href=\"1/1/0.html\">首页</a> <span>第" + std::to_string(page) +
@@ -337,7 +356,8 @@ std::string site2_page(std::string_view sent_keyword, int page, const Switches& 
   for (int index = range.first; index < range.last; ++index) {
     const Hit hit = catalogue_hit(keyword, index);
     std::string title =
-        s.echo_form && index == 0 ? std::string(sent_keyword)
+        s.echo_form && index == 0    ? std::string(sent_keyword)
+        : s.references && index == 0 ? std::string(kReferencesTitle)
         : s.fixture && index == 0
             ? std::string("<span class='highlight'>Fo</span><span class='highlight'>o</span> Bar")
             : page_title(highlighted(hit.title, keyword, "<span class='highlight'>", "</span>"), s);
@@ -352,7 +372,8 @@ std::string site2_page(std::string_view sent_keyword, int page, const Switches& 
         hit.size +
         "</span></span> <span\n\t\t\t\t\t\tstyle=\"padding-right: 10px; vertical-align: "
         "middle;\">文件数：<span\n\t\t\t\t\t\tclass=\"prop_val\">" +
-        std::to_string(hit.files) + "</span></span> <a\n\t\t\t\t\t\thref=\"" + hit.magnet +
+        std::to_string(hit.files) + "</span></span> <a\n\t\t\t\t\t\thref=\"" +
+        magnet_href(hit, index, s) +
         "\">\n\t\t\t\t\t\t<img src=\"/static/magnet.png\" alt=\"磁力链接\" />\n\t\t\t\t\t</a>\n"
         "\t\t\t\t</div>\n\t\t</div>\n";
   }
@@ -494,6 +515,7 @@ std::string site4_page(std::string_view keyword, int page, const Switches& s) {
     const Hit hit = catalogue_hit(keyword, index);
     std::string title = page_title(html_escape(hit.title), s);
     if (s.fixture && index == 0) title = "<span>Foo</SPAN> Bar";
+    if (s.references && index == 0) title = std::string(kReferencesTitle);
     if (s.pnf_title && index == 10) title = "Page not found " + title;
     title += "</span>";
     out +=
@@ -511,8 +533,8 @@ std::string site4_page(std::string_view keyword, int page, const Switches& s) {
         "</span>&nbsp;&nbsp;&nbsp;\n                <cite>访问热度：</cite><span "
         "class=\"label label-primary\">" +
         std::to_string(hit.popularity) +
-        "</span>&nbsp;&nbsp;&nbsp;\n\t\t\t\t<span class=\"media-down\"><a href=\"" + hit.magnet +
-        "\">磁力下载</a></span>\n    </div>\n  </div>\n</div>\n";
+        "</span>&nbsp;&nbsp;&nbsp;\n\t\t\t\t<span class=\"media-down\"><a href=\"" +
+        magnet_href(hit, index, s) + "\">磁力下载</a></span>\n    </div>\n  </div>\n</div>\n";
   }
   out += "<ul class=\"pagination\"><li class=\"active\">" + std::to_string(page) +
          "</li></ul>\n</div>\n";

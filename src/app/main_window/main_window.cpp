@@ -225,11 +225,20 @@ void MainWindow::replace_addresses(ServiceAddresses addresses) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (!sites_->may_leave(QStringLiteral("退出软件"))) {
-    event->ignore();
+  const bool unsaved_sites = sites_->draft() != nullptr && sites_->draft()->changed();
+  if (!unsaved_sites) {
+    QWidget::closeEvent(event);
     return;
   }
-  QWidget::closeEvent(event);
+  // The question runs an event loop of its own while this window is still on
+  // screen, and the program's ending looks at the window in that loop. So
+  // this close is refused either way; once the user agrees, the window is
+  // closed anew with nothing left to ask, and that close ends the program as
+  // any close of the main window does (the exit link first).
+  event->ignore();
+  if (sites_->may_leave(QStringLiteral("退出软件")))
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void MainWindow::pause() {

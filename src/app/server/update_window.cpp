@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,6 +26,14 @@ QLabel* make_label(QWidget* parent, QStringView name, const QString& text, QRect
   auto* label = place<QLabel>(parent, name, rect, text);
   label->setTextFormat(Qt::PlainText);
   return label;
+}
+
+// A control's font a few pixels smaller than the interface's, where the text
+// it shows is wider than its place at the interface's size.
+void use_pixel_size(QWidget* control, int pixels) {
+  QFont font = control->font();
+  font.setPixelSize(pixels);
+  control->setFont(font);
 }
 
 void open_default_popup(const PopupParameters& parameters) { open_announcement_popup(parameters); }
@@ -76,11 +85,13 @@ UpdateWindow::UpdateWindow(std::shared_ptr<ServerValues> values, const ServiceAd
   history_box_ = place<QPlainTextEdit>(this, u"编辑框3", {0, 80, 361, 128});
   update_button_ = place_button(this, u"按钮1", {54, 220, 93, 34}, QStringLiteral("立即更新"));
   manual_button_ = place_button(this, u"按钮2", {206, 220, 92, 34}, QStringLiteral("不能更新点我"));
+  use_pixel_size(update_button_, 11);  // "7秒后自动关闭" inside the button's padding
 
   progress_bar_ = place<QProgressBar>(this, u"进度条1", {0, 263, 360, 24});
   progress_bar_->setRange(0, 100);
   progress_bar_->setValue(0);
   size_label_ = make_label(this, u"透明标签4", QStringLiteral("文件尺寸"), {0, 292, 112, 32});
+  use_pixel_size(size_label_, 10);  // "文件尺寸：976.5625KB"
   progress_label_ = make_label(this, u"透明标签5", QStringLiteral("下载进度"), {122, 292, 104, 32});
   speed_label_ = make_label(this, u"透明标签6", QStringLiteral("下载速度"), {231, 292, 120, 32});
   for (QWidget* hidden :

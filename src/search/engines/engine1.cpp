@@ -110,7 +110,7 @@ SearchOutcome run_engine1(SearchContext& context) {
   static const std::string limit_line = gbk("<<<已达到搜索上限，请更换搜索关键词！\r\n");
 
   insert_engine_columns(context.results, context.engine);
-  RowWriter rows(context.results);
+  RowWriter rows(context.results, context.engine);
 
   // The form posts the keyword and is redirected to the search's first
   // result page; the site's token is in that address.

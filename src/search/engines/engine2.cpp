@@ -91,7 +91,7 @@ SearchOutcome run_engine2(SearchContext& context) {
   static const std::string start_tail = gbk("秒\r\n");
 
   insert_engine_columns(context.results, context.engine);
-  RowWriter rows(context.results);
+  RowWriter rows(context.results, context.engine);
   const OpenedSite opened = open_engine_site(context);
   const std::string& site = opened.site;
   // The keyword box is read again for every page (when the page is queued):

@@ -109,7 +109,7 @@ SearchOutcome run_engine3(SearchContext& context) {
   static const std::string done_line = gbk("<<<加载完成！\r\n");
 
   insert_engine_columns(context.results, context.engine);
-  RowWriter rows(context.results);
+  RowWriter rows(context.results, context.engine);
   const OpenedSite opened = open_engine_site(context);
   const std::string& site = opened.site;
   const int rows_per_page = kEngine3Row.rows_per_page;

@@ -82,7 +82,7 @@ SearchOutcome run_engine4(SearchContext& context) {
   static const std::string start_line = gbk("<<<4号种子引擎已启动,正在加载~\r\n");
 
   insert_engine_columns(context.results, context.engine);
-  RowWriter rows(context.results);
+  RowWriter rows(context.results, context.engine);
   // Page 1 is the first request, made through the failover over the
   // engine's addresses; the other pages go to the address that answered.
   const OpenedSite opened = open_engine_site(context);

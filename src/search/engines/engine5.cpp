@@ -82,7 +82,7 @@ SearchOutcome run_engine5(SearchContext& context) {
   static const std::string done_line = gbk("<<<1号网盘加载完成！\r\n");
 
   insert_engine_columns(context.results, context.engine);
-  RowWriter rows(context.results);
+  RowWriter rows(context.results, context.engine);
   // Page 1 is the first request, made through the failover over the
   // engine's addresses; the other pages go to the address that answered.
   const OpenedSite opened = open_engine_site(context);

@@ -120,7 +120,7 @@ SearchOutcome run_engine6(SearchContext& context) {
   static const std::string results_tail = gbk("条结果\r\n");
 
   insert_engine_columns(context.results, context.engine);
-  RowWriter rows(context.results);
+  RowWriter rows(context.results, context.engine);
   const OpenedSite opened = open_engine_site(context);
   const std::string& site = opened.site;
 

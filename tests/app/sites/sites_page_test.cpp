@@ -248,6 +248,39 @@ TEST_F(SitesPageTest, UnsavedChangesAreNotLostSilently) {
   EXPECT_EQ(questions_.size(), 3u);
 }
 
+// Closing the main window with unsaved changes asks first; once the user
+// agrees, the program ends as at any close of the main window.
+TEST_F(SitesPageTest, AConfirmedCloseEndsTheProgramWithTheExitLink) {
+  Startup startup(*window_);
+  std::vector<int> endings;
+  startup.set_program_ender([&endings](int code) { endings.push_back(code); });
+  startup.values()->exit_link = "http://127.0.0.1:9/bye";
+  // The box runs an event loop of its own until it is answered.
+  window_->hooks().question = [this](const QString&, const QString& text) {
+    questions_.push_back(text);
+    QTest::qWait(50);
+    return answer_;
+  };
+  select_list(3);
+  add(http("/e4/"));
+  ASSERT_TRUE(page_->draft()->changed());
+
+  answer_ = false;  // stay
+  EXPECT_FALSE(window_->close());
+  QTest::qWait(50);
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_TRUE(endings.empty());
+  EXPECT_TRUE(opened_.empty());
+
+  answer_ = true;  // drop them and leave
+  window_->close();
+  ASSERT_TRUE(wait_until([&endings] { return !endings.empty(); }));
+  EXPECT_EQ(endings, std::vector<int>{0});
+  EXPECT_EQ(opened_, std::vector<QString>{QStringLiteral("http://127.0.0.1:9/bye")});
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(questions_.size(), 2u);
+}
+
 TEST_F(SitesPageTest, FirstRunLinesNameThePage) {
   const std::string hint = gbk("“站点设置”");
   // Start: no engine has a site, so a hint follows the ready lines.
