@@ -4,8 +4,8 @@
 #include <future>
 
 #include "search/engine_sites.h"
-#include "search/fetch_pool.h"
 #include "search/first_request.h"
+#include "web/fetch_pool.h"
 #include "web/request_scope.h"
 #include "web/web_request.h"
 
