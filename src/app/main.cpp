@@ -16,6 +16,7 @@
 #include "cli/cli.h"
 #include "cli/options.h"
 #include "search/engine_list.h"
+#include "search/engine_sites.h"
 #include "search/services_file.h"
 
 namespace {
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
   apply_interface_font(app);
   const std::optional<std::string> services_file = trovix::services_file_argument(argc, argv);
   const trovix::EngineList& engines = trovix::program_engines();
-  trovix::LoadedServices services = trovix::load_services(services_file, engines);
+  trovix::LoadedServices services =
+      trovix::load_services(services_file, trovix::site_defaults(engines));
   trovix::apply_network_settings(trovix::network_settings_of(services));
   for (const trovix::ConfigProblem& problem : services.problems) {
     std::cerr << trovix::describe(problem) << '\n';

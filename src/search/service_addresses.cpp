@@ -168,6 +168,12 @@ std::vector<std::string> ServiceAddresses::site_addresses(std::string_view key) 
   return at == sites.end() ? std::vector<std::string>() : at->second;
 }
 
+std::vector<std::string> addresses_of(const ServiceAddresses& addresses, const SiteDefault& site) {
+  std::vector<std::string> sites = addresses.site_addresses(site.key);
+  if (sites.empty()) sites.push_back(site.address);
+  return sites;
+}
+
 ServiceAddresses default_service_addresses(const std::vector<SiteDefault>& sites) {
   // The real sites are not ours to name: every default lies under the
   // reserved ".invalid" domain and only the fixed paths are real. A services

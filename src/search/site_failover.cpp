@@ -3,48 +3,41 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
-#include <vector>
 
-#include "search/engine_sites.h"
-#include "web/web_request.h"
+#include "web/request_scope.h"
 
 namespace trovix {
 
 namespace {
 
 std::mutex memory_mutex;
-// The address that answered last, by the engine's services key.
+// The address that answered last, by the site's key.
 std::map<std::string, std::string, std::less<>>& working_sites() {
   static std::map<std::string, std::string, std::less<>> sites;
   return sites;
 }
 
-std::vector<std::string> sites_in_trial_order(const ServiceAddresses& addresses,
-                                              const EngineRow& engine) {
-  std::vector<std::string> sites = engine_sites(addresses, engine);
+void put_remembered_first(std::string_view key, std::vector<std::string>& sites) {
   std::lock_guard lock(memory_mutex);
-  const auto known = working_sites().find(engine.services_key);
-  if (known != working_sites().end()) {
-    const auto at = std::find(sites.begin(), sites.end(), known->second);
-    if (at != sites.end()) std::rotate(sites.begin(), at, at + 1);
-  }
-  return sites;
+  const auto known = working_sites().find(key);
+  if (known == working_sites().end()) return;
+  const auto at = std::find(sites.begin(), sites.end(), known->second);
+  if (at != sites.end()) std::rotate(sites.begin(), at, at + 1);
 }
 
 }  // namespace
 
-OpenedSite open_engine_site(SearchContext& context) {
-  const EngineRow& engine = context.engine;
-  const std::vector<std::string> sites = sites_in_trial_order(context.addresses, engine);
+OpenedSite open_site(std::string_view key, std::vector<std::string> sites,
+                     const FirstRequestTo& first_request) {
+  put_remembered_first(key, sites);
   OpenedSite opened;
-  if (engine.first_request == nullptr) return opened;
   for (const std::string& site : sites) {
     opened.site = site;
-    opened.first = engine.first_request(site, context.keyword(), 0);
+    opened.first = first_request(site);
     if (opened.first.answered) {
       if (sites.size() > 1) {
         std::lock_guard lock(memory_mutex);
-        working_sites()[std::string(engine.services_key)] = site;
+        working_sites()[std::string(key)] = site;
       }
       return opened;
     }

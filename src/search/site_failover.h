@@ -1,13 +1,14 @@
-// Failover over an engine's mirror list, decided once per search on the
-// engine's first request; every engine opens its site through here.
+// Failover over a site's mirror list, decided once per search on its first
+// request: every engine opens its site through here.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "search/first_request.h"
-#include "search/search_context.h"
 #include "web/web_request.h"
 
 namespace trovix {
@@ -17,14 +18,19 @@ struct OpenedSite {
   FirstExchange first;  // the first request's answer from it
 };
 
-// Makes the search's engine's first request on each of its addresses in turn, the one
-// that answered in an earlier search of this run first, then the others in
-// the file's order, until one answers (see FirstExchange::answered). That one
-// is remembered for later searches. When none answers, the search runs on
-// the last address tried with its failed answer, so the engine takes its own
-// failure ending. Only addresses of the engine's list are ever tried; a
-// redirect never becomes the site. The keyword is read once per attempt.
-OpenedSite open_engine_site(SearchContext& context);
+// The first request as the caller makes it to one address.
+using FirstRequestTo = std::function<FirstExchange(const std::string& site)>;
+
+// Makes `first_request` to each of `sites` in turn, the one that answered for
+// `key` in an earlier call of this run first, then the others in their
+// order, until one answers (see FirstExchange::answered). That one is
+// remembered for `key` when there was a choice. When none answers, the
+// search runs on the last address tried with its failed answer, so the
+// caller takes its own failure ending. Only addresses of `sites` are ever
+// tried; a redirect never becomes the site. Once the thread's request scope
+// is cancelled, no further address is tried.
+OpenedSite open_site(std::string_view key, std::vector<std::string> sites,
+                     const FirstRequestTo& first_request);
 
 // A result page as a loop that fetches ahead plans it: `read` over the first
 // answer when `address` is the page the first request already brought (no

@@ -15,6 +15,7 @@
 
 #include "app/common/background_job.h"
 #include "search/engine_list.h"
+#include "search/engine_sites.h"
 #include "search/service_addresses.h"
 #include "search/services_file.h"
 #include "search/site_check.h"

@@ -10,6 +10,7 @@
 
 #include "search/engine_common.h"
 #include "search/engine_pages.h"
+#include "search/engine_sites.h"
 #include "search/engines/engines.h"
 #include "search/first_request.h"
 #include "search/share_check.h"
