@@ -17,7 +17,7 @@
 #include "cli/options.h"
 #include "search/engine_list.h"
 #include "search/engine_sites.h"
-#include "search/services_file.h"
+#include "sites/services_file.h"
 
 namespace {
 

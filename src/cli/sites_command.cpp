@@ -7,8 +7,8 @@
 
 #include "cli/options.h"
 #include "search/engine_sites.h"
-#include "search/site_check.h"
 #include "server/info_page.h"
+#include "sites/site_check.h"
 #include "web/codec.h"
 #include "web/web_request.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "search/first_request.h"
 #include "search/search_context.h"
+#include "sites/first_request.h"
 #include "web/codec.h"
 
 namespace trovix {

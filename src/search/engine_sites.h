@@ -9,10 +9,10 @@
 
 #include "search/engine_list.h"
 #include "search/engine_row.h"
-#include "search/service_addresses.h"
-#include "search/site_check.h"
-#include "search/site_failover.h"
-#include "search/sites_draft.h"
+#include "sites/service_addresses.h"
+#include "sites/site_check.h"
+#include "sites/site_failover.h"
+#include "sites/sites_draft.h"
 
 namespace trovix {
 

@@ -10,7 +10,7 @@
 
 #include "search/engine_list.h"
 #include "search/engines/engines.h"
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 #include "web/codec.h"
 
 namespace trovix {

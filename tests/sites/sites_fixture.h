@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "search/service_addresses.h"
-#include "search/sites_draft.h"
+#include "sites/service_addresses.h"
+#include "sites/sites_draft.h"
 
 namespace trovix::testing {
 

@@ -20,7 +20,7 @@
 #include "app/results/result_actions.h"
 #include "results/link_column.h"
 #include "search/engine_sites.h"
-#include "search/services_file.h"
+#include "sites/services_file.h"
 #include "support/named_process.h"
 #include "support/simulator_suite.h"
 #include "web/codec.h"

@@ -1,6 +1,6 @@
 // load_services: the defaults, the per-user file over them, the named file
 // over both, and the problems of each in that order.
-#include "search/services_file.h"
+#include "sites/services_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

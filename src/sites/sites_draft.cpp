@@ -1,8 +1,8 @@
-#include "search/sites_draft.h"
+#include "sites/sites_draft.h"
 
 #include <algorithm>
 
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 
 namespace trovix {
 

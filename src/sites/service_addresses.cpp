@@ -1,4 +1,4 @@
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "search/site_list.h"
+#include "sites/site_list.h"
 
 namespace trovix {
 

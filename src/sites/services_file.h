@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "search/service_addresses.h"
-#include "search/services_edit.h"
+#include "sites/service_addresses.h"
+#include "sites/services_edit.h"
 #include "web/network_settings.h"
 
 namespace trovix {

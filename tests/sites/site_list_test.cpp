@@ -1,6 +1,6 @@
 // Mirror lists in the services file: several addresses per engine key, bad
 // entries reported with file and line, duplicates dropped.
-#include "search/site_list.h"
+#include "sites/site_list.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 #include "sites/sites_fixture.h"
 
 namespace trovix {

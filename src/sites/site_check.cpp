@@ -1,4 +1,4 @@
-#include "search/site_check.h"
+#include "sites/site_check.h"
 
 #include <algorithm>
 #include <future>

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 
 namespace trovix {
 

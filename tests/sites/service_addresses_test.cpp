@@ -1,6 +1,6 @@
 // The service addresses: the fixed paths of the defaults, and the INI file
 // that overrides them, good and broken.
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "search/first_request.h"
+#include "sites/first_request.h"
 #include "web/web_request.h"
 
 namespace trovix {

@@ -1,7 +1,7 @@
 // Editing the services file: refused addresses, the rewrite that changes only
 // the keys it is given, the atomic save with its refusals, and the draft the
 // sites page edits.
-#include "search/services_edit.h"
+#include "sites/services_edit.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "search/service_addresses.h"
-#include "search/services_file.h"
-#include "search/sites_draft.h"
+#include "sites/service_addresses.h"
+#include "sites/services_file.h"
+#include "sites/sites_draft.h"
 #include "sites/sites_fixture.h"
 
 namespace trovix {

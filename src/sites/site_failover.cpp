@@ -1,4 +1,4 @@
-#include "search/site_failover.h"
+#include "sites/site_failover.h"
 
 #include <algorithm>
 #include <map>

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "search/service_addresses.h"
-#include "search/services_edit.h"
+#include "sites/service_addresses.h"
+#include "sites/services_edit.h"
 
 namespace trovix {
 

@@ -1,4 +1,4 @@
-#include "search/services_file.h"
+#include "sites/services_file.h"
 
 #include <filesystem>
 #include <system_error>
