@@ -17,12 +17,9 @@ struct FirstExchange {
   std::string address{};   // the address `page` was fetched from
   std::string redirect{};  // engine 1: the form's redirect address; empty otherwise
   std::string status{};    // the status text of the exchange that decided
-  bool answered = false;   // false: no connection, time-out, too many redirects or a 5xx
+  bool answered = false;   // Response::answered() of that exchange: false for no connection,
+                           // a time-out, too many redirects or a 5xx
 };
-
-// A status text as WebRequest writes it tells a site that did not answer:
-// one of the numbered failure texts (700 to 713) or a 5xx status.
-bool site_failed(std::string_view status);
 
 // The usual first request: one exchange with `url`, nothing else set; the
 // status decides whether the site answered.

@@ -83,6 +83,9 @@ std::string* field_of(ServiceAddresses& a, std::string_view section, std::string
         {"form_service", &ServiceAddresses::form_service},
         {"form_token", &ServiceAddresses::form_token},
         {"connectivity_check", &ServiceAddresses::connectivity_check},
+        {"alipay_donation_code", &ServiceAddresses::alipay_donation_code},
+        {"wechat_donation_code", &ServiceAddresses::wechat_donation_code},
+        {"wechat_account_code", &ServiceAddresses::wechat_account_code},
     };
     for (const Entry& entry : entries)
       if (entry.key == key) return &(a.*entry.field);

@@ -44,6 +44,11 @@ struct ServiceAddresses {
   std::string form_service;  // scheme and host; the form's paths follow it
   std::string form_token;
   std::string connectivity_check;
+  // What the QR codes of the donation window and the About page lead to; each
+  // picture says in words that its address is not set while it is empty.
+  std::string alipay_donation_code;
+  std::string wechat_donation_code;
+  std::string wechat_account_code;  // the public account the About page promotes
   // [tls]
   std::string ca_file;
   // [paths]

@@ -11,16 +11,10 @@ namespace trovix {
 
 SiteProbe probe_page(const std::string& address, int timeout_seconds,
                      bool (*recognised)(std::string_view bytes)) {
-  std::string status;
-  std::string bytes;
-  RequestOptions options;
-  options.timeout_seconds = timeout_seconds;
-  options.status_text = &status;
-  options.response_bytes = &bytes;
-  web_request(address, options);
-  if (status.size() < 3 || status[0] == '7' || status[0] == '5')
-    return {SiteState::unreachable, status};
-  return {recognised(bytes) ? SiteState::ok : SiteState::changed, status};
+  Response response = fetch(address, {.timeout_seconds = timeout_seconds});
+  if (!response.answered()) return {SiteState::unreachable, std::move(response.status_text)};
+  return {recognised(response.bytes) ? SiteState::ok : SiteState::changed,
+          std::move(response.status_text)};
 }
 
 std::vector<SiteReport> check_sites(const std::vector<SiteTarget>& targets, int parallel,

@@ -40,9 +40,9 @@ struct SiteReport {
   std::chrono::milliseconds elapsed{0};
 };
 
-// A GET of `address`: unreachable on no answer, a 5xx or a redirect loop
-// (a status starting with 7 or 5), else ok when `recognised` finds in the
-// answer's bytes what the program reads there, else changed.
+// A GET of `address`: unreachable when the site did not answer (no answer,
+// a 5xx, a redirect loop: Response::answered), else ok when `recognised`
+// finds in the answer's bytes what the program reads there, else changed.
 SiteProbe probe_page(const std::string& address, int timeout_seconds,
                      bool (*recognised)(std::string_view bytes));
 

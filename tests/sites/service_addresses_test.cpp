@@ -67,6 +67,9 @@ TEST(ServiceAddresses, DefaultsKeepTheFixedPathsOnReservedHosts) {
   EXPECT_EQ(a.share_page.find_first_of(" \x80\xE4"), std::string::npos);  // all percent-encoded
 
   EXPECT_EQ(a.form_token.size(), 32u);
+  // The payment and account codes are not ours to name: no picture shows a code until set.
+  EXPECT_TRUE(a.alipay_donation_code.empty() && a.wechat_donation_code.empty() &&
+              a.wechat_account_code.empty());
   EXPECT_TRUE(a.ca_file.empty());
   EXPECT_EQ(a.default_folder, std::string(std::getenv("HOME")) + "/Trovix");
 }
@@ -83,6 +86,7 @@ TEST(ServiceAddresses, FileOverridesWhatItSetsAndNothingElse) {
                                      "[ server ]\n"
                                      "info_page=http://127.0.0.1:9/qnvt/qnvt.html\n"
                                      "form_token=\n"
+                                     "wechat_donation_code = https://pay.example/w?id=1\n"
                                      "[tls]\n"
                                      "ca_file=~/ca.pem\n"
                                      "[paths]\n"
@@ -96,6 +100,7 @@ TEST(ServiceAddresses, FileOverridesWhatItSetsAndNothingElse) {
   EXPECT_EQ(a.site_addresses("engine2"), defaults.site_addresses("engine2"));
   EXPECT_EQ(a.info_page, "http://127.0.0.1:9/qnvt/qnvt.html");
   EXPECT_EQ(a.form_token, "");  // an empty value is a value
+  EXPECT_EQ(a.wechat_donation_code, "https://pay.example/w?id=1");
   EXPECT_EQ(a.counter, defaults.counter);
   EXPECT_EQ(a.ca_file, home + "/ca.pem");
   EXPECT_EQ(a.default_folder, home + "/Downloads/Trovix");

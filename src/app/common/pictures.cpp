@@ -5,6 +5,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
+#include <optional>
+
+#include "server/qr_code.h"
 
 namespace trovix {
 
@@ -23,36 +27,45 @@ QPixmap link_badge(int width, int height) {
   return pixmap;
 }
 
-QPixmap code_picture(int size, std::uint32_t seed) {
-  constexpr int kModules = 25;
+namespace {
+
+// The square of a code picture that has no code to show, with the reason.
+QPixmap code_notice_picture(int size, const QString& reason) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(QColor(0xf4, 0xf4, 0xf4));
+  QPainter painter(&pixmap);
+  painter.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 1, Qt::DashLine));
+  painter.drawRect(QRectF(0.5, 0.5, size - 1.0, size - 1.0));
+  painter.setPen(QColor(0x66, 0x66, 0x66));
+  QFont font = painter.font();
+  font.setPixelSize(std::max(10, size / 12));
+  painter.setFont(font);
+  painter.drawText(QRect(8, 8, size - 16, size - 16), Qt::AlignCenter | Qt::TextWordWrap, reason);
+  return pixmap;
+}
+
+}  // namespace
+
+QPixmap code_picture(int size, const std::string& address) {
+  if (address.empty()) return code_notice_picture(size, QStringLiteral("未设置二维码地址"));
+  const std::optional<QrCode> code = qr_code(address);
+  if (!code) return code_notice_picture(size, QStringLiteral("二维码地址过长"));
+
   QPixmap pixmap(size, size);
   pixmap.fill(Qt::white);
   QPainter painter(&pixmap);
-  const double cell = static_cast<double>(size - 8) / kModules;
-  const auto module_rect = [&](int x, int y, int w, int h) {
-    return QRectF(4 + x * cell, 4 + y * cell, w * cell, h * cell);
-  };
-  // A plain linear-congruential sequence: the same seed always draws the same picture.
-  std::uint32_t state = seed * 2654435761u + 1u;
   painter.setPen(Qt::NoPen);
   painter.setBrush(Qt::black);
-  for (int y = 0; y < kModules; ++y) {
-    for (int x = 0; x < kModules; ++x) {
-      state = state * 1664525u + 1013904223u;
-      const bool in_corner =
-          (x < 8 && y < 8) || (x >= kModules - 8 && y < 8) || (x < 8 && y >= kModules - 8);
-      if (!in_corner && (state >> 24) % 2 == 0) painter.drawRect(module_rect(x, y, 1, 1));
-    }
-  }
-  for (const auto& [cx, cy] :
-       {std::pair{0, 0}, std::pair{kModules - 7, 0}, std::pair{0, kModules - 7}}) {
-    painter.setBrush(Qt::black);
-    painter.drawRect(module_rect(cx, cy, 7, 7));
-    painter.setBrush(Qt::white);
-    painter.drawRect(module_rect(cx + 1, cy + 1, 5, 5));
-    painter.setBrush(Qt::black);
-    painter.drawRect(module_rect(cx + 2, cy + 2, 3, 3));
-  }
+  // Whole pixels a module wherever they fit: sharp, even edges are what a
+  // camera finds the modules by. What is left over widens the quiet zone.
+  const int span = code->width + 2 * kQrQuietZone;
+  const double cell = size >= span ? std::floor(static_cast<double>(size) / span)
+                                   : static_cast<double>(size) / span;
+  const double origin = std::floor((size - cell * code->width) / 2);
+  for (int y = 0; y < code->width; ++y)
+    for (int x = 0; x < code->width; ++x)
+      if (code->dark(x, y))
+        painter.drawRect(QRectF(origin + x * cell, origin + y * cell, cell, cell));
   return pixmap;
 }
 

@@ -1,4 +1,4 @@
-// The pictures of the windows (link badges, code pictures, banners, the
+// The pictures of the windows (link badges, QR codes, banners, the
 // announcement popup's background, buttons and icon), drawn at run time so
 // that the program carries no image files.
 #pragma once
@@ -8,13 +8,16 @@
 #include <QPixmap>
 #include <QString>
 #include <cstdint>
+#include <string>
 
 namespace trovix {
 
 // The small badge beside an engine row that leads to the web site.
 QPixmap link_badge(int width, int height);
-// A square code-like picture; `seed` makes two pictures differ.
-QPixmap code_picture(int size, std::uint32_t seed);
+// The QR code of `address` in a white square of `size` pixels, with its
+// quiet zone. With no address, or one too long for any code, the square says
+// so in words instead, so no picture ever looks like a code that leads nowhere.
+QPixmap code_picture(int size, const std::string& address);
 // A flat banner with a caption.
 QPixmap banner_picture(int width, int height, const QString& caption, std::uint32_t rgb);
 

@@ -38,7 +38,7 @@ const QString kPromotion = QStringLiteral(
 
 }  // namespace
 
-AboutPage build_about_page(QWidget* page) {
+AboutPage build_about_page(QWidget* page, const std::string& account_code) {
   AboutPage about;
 
   auto* intro = place<QGroupBox>(page, u"分组框3", {0, 24, 480, 176}, QStringLiteral("软件介绍"));
@@ -76,7 +76,7 @@ AboutPage build_about_page(QWidget* page) {
   slogan->setAlignment(Qt::AlignCenter);
   auto* arrows = place<QLabel>(promotion, {}, {178, 46, 40, 21}, QStringLiteral("▼▼▼"));
   arrows->setAlignment(Qt::AlignCenter);
-  place_picture<QLabel>(promotion, {}, code_picture(200, 7), 95, 72);
+  place_picture<QLabel>(promotion, u"公众号二维码", code_picture(200, account_code), 95, 72);
   // The text carries its own CR LF pairs; the label breaks lines at LF.
   QString promotion_text = kPromotion;
   promotion_text.remove(QLatin1Char('\r'));

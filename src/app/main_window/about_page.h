@@ -2,6 +2,8 @@
 // promotion, share and donate buttons.
 #pragma once
 
+#include <string>
+
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -23,7 +25,9 @@ struct AboutPage {
   QPushButton* donate_button = nullptr;      // 按钮24
 };
 
-// Builds the page's controls inside `page` (positions relative to the tab control).
-AboutPage build_about_page(QWidget* page);
+// Builds the page's controls inside `page` (positions relative to the tab
+// control); the promotion's picture is the QR code of `account_code` (empty:
+// not set, and the picture says so).
+AboutPage build_about_page(QWidget* page, const std::string& account_code);
 
 }  // namespace trovix

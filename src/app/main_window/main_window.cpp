@@ -69,7 +69,7 @@ MainWindow::MainWindow(ServiceAddresses addresses, const EngineList& engines, QW
   QWidget* sites = tabs_->add_page(QStringLiteral("站点设置"),
                                    QStringLiteral("在这里设置、检测各搜索引擎的站点地址"));
   work_ = build_work_page(work, engines_);
-  about_ = build_about_page(about);
+  about_ = build_about_page(about, addresses_.wechat_account_code);
   tabs_->show_page(QStringLiteral("工作面板"));
 
   notice_ = build_notice_bar(this);
@@ -248,7 +248,7 @@ void MainWindow::open_address(const std::string& gbk_address) {
 }
 
 void MainWindow::open_donation_window() {
-  DonationWindow window(this);
+  DonationWindow window({addresses_.alipay_donation_code, addresses_.wechat_donation_code}, this);
   window.exec();
 }
 

@@ -80,26 +80,21 @@ PageRows engine1_page_rows(std::string_view page) {
 FirstExchange engine1_first_exchange(const std::string& site, const std::string& keyword,
                                      int timeout_seconds) {
   FirstExchange exchange;
-  std::string headers;
-  std::string form_status;
-  const std::string form = "keyword=" + url_encode(keyword, false, true);
-  web_request(site, {.method = Method::post,
-                     .body = form,
-                     .returned_headers = &headers,
-                     .follow_redirects = false,
-                     .timeout_seconds = timeout_seconds,
-                     .status_text = &form_status});
+  const std::string form_body = "keyword=" + url_encode(keyword, false, true);
+  const Response form = fetch(site, {.method = Method::post,
+                                     .body = form_body,
+                                     .follow_redirects = false,
+                                     .timeout_seconds = timeout_seconds});
   exchange.redirect =
-      replace_many(text_between(headers, "Location: ", "Server"), -1, 1, false, "\r\n", "");
-  std::string page_status;
+      replace_many(text_between(form.headers, "Location: ", "Server"), -1, 1, false, "\r\n", "");
   exchange.address = exchange.redirect;
-  exchange.page = web_request(exchange.redirect,
-                              {.timeout_seconds = timeout_seconds, .status_text = &page_status});
+  Response page = fetch(exchange.redirect, {.timeout_seconds = timeout_seconds});
+  exchange.page = std::move(page.body);
   // Without a redirect the form's own answer decides: the site answered, but
   // not as the engine expects.
-  const bool follow_decides = site_failed(form_status) || exchange.redirect.empty();
-  exchange.status = follow_decides ? form_status : page_status;
-  exchange.answered = !site_failed(exchange.status);
+  const Response& decides = !form.answered() || exchange.redirect.empty() ? form : page;
+  exchange.status = decides.status_text;
+  exchange.answered = decides.answered();
   return exchange;
 }
 
