@@ -18,7 +18,7 @@
 #include "search/engines/engines.h"
 #include "search/results_list.h"
 #include "search/search_context.h"
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 #include "web/codec.h"
 #include "web/regex_matcher.h"
 #include "web/text_ops.h"

@@ -10,7 +10,7 @@
 #include "search/engine_sites.h"
 #include "search/results_list.h"
 #include "search/search_context.h"
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 #include "support/sitesim_process.h"
 
 namespace trovix::bench {

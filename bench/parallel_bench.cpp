@@ -17,7 +17,7 @@
 #include "search/engines/engines.h"
 #include "search/results_list.h"
 #include "search/search_context.h"
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 #include "support/sitesim_process.h"
 #include "web/web_request.h"
 

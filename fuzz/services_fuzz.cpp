@@ -7,7 +7,7 @@
 
 #include "fuzz_support.h"
 #include "search/engine_sites.h"
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

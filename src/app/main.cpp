@@ -16,7 +16,8 @@
 #include "cli/cli.h"
 #include "cli/options.h"
 #include "search/engine_list.h"
-#include "search/services_file.h"
+#include "search/engine_sites.h"
+#include "sites/services_file.h"
 
 int main(int argc, char** argv) {
   if (const std::optional<int> code = trovix::run_command_line(argc, argv)) return *code;
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
   trovix::install_qt_translations(app);
   const std::optional<std::string> services_file = trovix::services_file_argument(argc, argv);
   const trovix::EngineList& engines = trovix::program_engines();
-  trovix::LoadedServices services = trovix::load_services(services_file, engines);
+  trovix::LoadedServices services =
+      trovix::load_services(services_file, trovix::site_defaults(engines));
   trovix::apply_network_settings(trovix::network_settings_of(services));
   for (const trovix::ConfigProblem& problem : services.problems) {
     std::cerr << trovix::describe(problem) << '\n';

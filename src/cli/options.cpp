@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
-#include "search/services_file.h"
+#include "search/engine_sites.h"
+#include "sites/services_file.h"
 
 namespace trovix {
 
@@ -74,7 +75,7 @@ std::optional<std::string> services_file_argument(int argc, char** argv) {
 
 std::optional<ServiceAddresses> load_command_services(
     const std::optional<std::string>& services_file, std::ostream& err, const EngineList& engines) {
-  LoadedServices loaded = load_services(services_file, engines);
+  LoadedServices loaded = load_services(services_file, site_defaults(engines));
   for (const ConfigProblem& problem : loaded.problems) {
     if (problem.line == 0 && services_file && problem.file == *services_file) {
       bad_arguments(err, describe(problem));

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "search/engine_list.h"
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 
 namespace trovix {
 

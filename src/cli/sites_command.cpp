@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "cli/options.h"
-#include "search/site_check.h"
+#include "search/engine_sites.h"
 #include "server/info_page.h"
+#include "sites/site_check.h"
 #include "web/codec.h"
 #include "web/web_request.h"
 
@@ -86,7 +87,7 @@ int run_sites_command(int argc, char** argv, std::ostream& out, std::ostream& er
       load_command_services(services_file, err, engines);
   if (!services) return 2;
   std::vector<SiteTarget> targets = engine_site_targets(engines, *services);
-  targets.push_back({"info_page", nullptr, services->info_page, probe_info_page});
+  targets.push_back({"info_page", SiteKind::info_page, services->info_page, probe_info_page});
   const std::vector<SiteReport> reports =
       check_sites(targets, kParallelChecks, services->timeout_seconds);
   const bool all_ok = every_engine_reachable(engines, reports);

@@ -9,9 +9,9 @@
 
 #include "search/engine_pages.h"
 #include "search/engine_row.h"
-#include "search/first_request.h"
 #include "search/results_list.h"
 #include "search/search_context.h"
+#include "sites/first_request.h"
 
 namespace trovix {
 

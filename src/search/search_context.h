@@ -12,7 +12,7 @@
 
 #include "search/engine_row.h"
 #include "search/results_list.h"
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 
 namespace trovix {
 

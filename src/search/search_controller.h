@@ -13,7 +13,7 @@
 #include "search/engine_row.h"
 #include "search/results_list.h"
 #include "search/search_log.h"
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 #include "web/request_scope.h"
 
 namespace trovix {

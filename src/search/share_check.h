@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "search/engine_pages.h"
-#include "search/fetch_pool.h"
+#include "web/fetch_pool.h"
 
 namespace trovix {
 

@@ -20,7 +20,7 @@
 #include "app/resources/skin.h"
 #include "search/engine_list.h"
 #include "search/engine_sites.h"
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 
 namespace trovix::testing {
 

@@ -14,11 +14,11 @@
 #include "search/engine_common.h"
 #include "search/engine_list.h"
 #include "search/engine_sites.h"
-#include "search/first_request.h"
 #include "search/results_list.h"
-#include "search/service_addresses.h"
-#include "search/site_check.h"
-#include "search/site_failover.h"
+#include "sites/first_request.h"
+#include "sites/service_addresses.h"
+#include "sites/site_check.h"
+#include "sites/site_failover.h"
 #include "support/command_line.h"
 #include "web/codec.h"
 #include "web/text_ops.h"
@@ -175,7 +175,7 @@ TEST_F(SeventhEngine, SiteCheckProbesItsAddressesWithItsOwnMarkers) {
           .empty());
 
   std::vector<SiteTarget> targets = engine_site_targets(engines, addresses);
-  std::erase_if(targets, [](const SiteTarget& t) { return t.engine != &kSeventhRow; });
+  std::erase_if(targets, [](const SiteTarget& t) { return t.name != kSeventhRow.services_key; });
   ASSERT_EQ(targets.size(), 3u);
   EXPECT_EQ(targets[0].name, "engine7");
   const std::vector<SiteReport> reports = check_sites(targets, 2, 5);
@@ -188,7 +188,8 @@ TEST_F(SeventhEngine, SiteCheckProbesItsAddressesWithItsOwnMarkers) {
   // Every engine of the list needs an ok address, the seventh too.
   std::vector<SiteReport> all;
   for (const EngineRow* engine : program_engines().offered())
-    all.push_back({std::string(engine->services_key), engine, "", {SiteState::ok, "200 OK"}, {}});
+    all.push_back(
+        {std::string(engine->services_key), SiteKind::engine, "", {SiteState::ok, "200 OK"}, {}});
   EXPECT_TRUE(every_engine_reachable(program_engines(), all));
   EXPECT_FALSE(every_engine_reachable(engines, all));
   all.insert(all.end(), reports.begin(), reports.begin() + 2);

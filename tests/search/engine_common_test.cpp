@@ -10,11 +10,11 @@
 
 #include "search/engine_list.h"
 #include "search/engine_row.h"
+#include "search/engine_sites.h"
 #include "search/engines/engines.h"
-#include "search/first_request.h"
 #include "search/outcome_printing.h"
 #include "search/results_list.h"
-#include "search/site_check.h"
+#include "sites/first_request.h"
 #include "web/codec.h"
 
 namespace trovix {

@@ -21,7 +21,7 @@
 #include "search/outcome_printing.h"
 #include "search/results_list.h"
 #include "search/search_context.h"
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 #include "support/simulator_requests.h"
 #include "support/sitesim_process.h"
 #include "web/codec.h"

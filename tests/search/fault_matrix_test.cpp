@@ -24,7 +24,7 @@
 #include "search/results_list.h"
 #include "search/search_controller.h"
 #include "search/search_log.h"
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 #include "support/sitesim_process.h"
 #include "web/codec.h"
 #include "web/transfer_watch.h"

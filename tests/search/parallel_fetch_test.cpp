@@ -5,17 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "search/engine_fixture.h"
-#include "search/fetch_pool.h"
 #include "support/simulator_requests.h"
 #include "web/text_ops.h"
 
@@ -223,26 +220,6 @@ TEST_F(ParallelFetch, FetchingThreadsFollowTheSearchsRequestSettings) {
     EXPECT_EQ(static_cast<std::size_t>(engine_requests), outcome.requests.size());
     EXPECT_GT(engine_requests, 3);
   }
-}
-
-// The pool on its own: results come in the order they are taken whatever
-// order the jobs finish in, and ending it drops what has not started.
-TEST(FetchPool, TakesPagesInOrderAndDropsWhatIsLeftAtTheEnd) {
-  std::atomic<int> started{0};
-  {
-    FetchPool pool(3);
-    PagesAhead<int> pages(pool, 3, 50, [&](int page) {
-      return [page, &started] {
-        ++started;
-        std::this_thread::sleep_for(std::chrono::milliseconds((page % 3) * 5));
-        return page * 10;
-      };
-    });
-    for (int page = 1; page <= 5; ++page) EXPECT_EQ(pages.take(page), page * 10);
-    // Pages 6 and 7 are queued ahead at most.
-    EXPECT_LE(started.load(), 7);
-  }
-  EXPECT_LE(started.load(), 7);
 }
 
 }  // namespace

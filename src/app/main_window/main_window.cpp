@@ -23,7 +23,7 @@
 #include "app/results/download_tool_tip.h"
 #include "app/results/result_actions.h"
 #include "app/sites/sites_page.h"
-#include "search/sites_draft.h"
+#include "search/engine_sites.h"
 #include "web/codec.h"
 
 namespace trovix {

@@ -21,7 +21,7 @@
 #include "search/results_list.h"
 #include "search/search_controller.h"
 #include "search/search_log.h"
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 
 namespace trovix {
 

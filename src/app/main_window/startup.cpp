@@ -11,7 +11,7 @@
 #include "app/main_window/status_driver.h"
 #include "app/server/self_updater.h"
 #include "app/server/update_window.h"
-#include "search/sites_draft.h"
+#include "search/engine_sites.h"
 #include "web/codec.h"
 
 namespace trovix {

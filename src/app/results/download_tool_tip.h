@@ -9,7 +9,7 @@
 
 #include "app/common/background_job.h"
 #include "app/common/desktop_hooks.h"
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 
 class QLabel;
 class QPushButton;

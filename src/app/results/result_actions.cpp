@@ -16,7 +16,7 @@
 #include "results/list_sort.h"
 #include "search/results_list.h"
 #include "search/search_log.h"
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 #include "web/codec.h"
 
 namespace trovix {

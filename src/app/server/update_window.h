@@ -17,9 +17,9 @@
 #include "app/common/background_job.h"
 #include "app/common/desktop_hooks.h"
 #include "app/server/announcement_popup.h"
-#include "search/service_addresses.h"
 #include "server/server_values.h"
 #include "server/update_decision.h"
+#include "sites/service_addresses.h"
 
 class QLabel;
 class QLineEdit;

@@ -130,7 +130,7 @@ std::size_t SitesPage::current_list() const {
 void SitesPage::reload() {
   file_job_.start(
       [file = parts_.services_file, engines = parts_.engines](const BackgroundJob::Context&) {
-        return load_services_for_editing(file, *engines);
+        return load_services_for_editing(file, site_defaults(*engines));
       },
       [this](ServicesForEditing editing) { take_loaded(std::move(editing)); });
 }
@@ -138,7 +138,8 @@ void SitesPage::reload() {
 void SitesPage::take_loaded(ServicesForEditing editing) {
   // The lists show what the program uses; what the file says differs only
   // when it was edited since the program started (a save makes them agree).
-  draft_ = std::make_unique<SitesDraft>(*parts_.engines, editing.loaded.addresses, editing.beneath);
+  draft_ = std::make_unique<SitesDraft>(draft_sites(*parts_.engines), editing.loaded.addresses,
+                                        editing.beneath);
   file_ = std::move(editing.file);
   reports_.clear();
   list_works_.clear();
@@ -159,7 +160,7 @@ void SitesPage::fill_lists() {
   for (std::size_t i = 0; i < draft_->size(); ++i) {
     const SiteListDraft& list = draft_->list(i);
     QString text = from_std(list.caption);
-    if (list.addresses == list.defaults && list.kind == SiteListKind::engine)
+    if (list.addresses == list.defaults && list.kind == SiteKind::engine)
       text += QStringLiteral("（未设置）");
     if (const auto works = list_works_.find(list.key); works != list_works_.end())
       text += works->second ? QStringLiteral("  ✓ 有可用地址") : QStringLiteral("  ✗ 无可用地址");
@@ -175,7 +176,7 @@ void SitesPage::fill_table() {
   const SiteListDraft& list = draft_->list(current_list());
   caption_->setText(from_std(list.caption) + QStringLiteral("  [") + from_std(list.section) +
                     QStringLiteral("] ") + from_std(list.key) +
-                    (list.kind == SiteListKind::info_page
+                    (list.kind == SiteKind::info_page
                          ? QStringLiteral("（只有一个地址）")
                          : QStringLiteral("（按顺序尝试，前一个不通时用下一个）")));
   filling_ = true;
@@ -280,9 +281,9 @@ void SitesPage::check_all() {
   if (!draft_) return;
   const ServiceAddresses addresses = draft_->applied_to(parts_.addresses_in_use());
   std::vector<SiteTarget> targets = engine_site_targets(*parts_.engines, addresses);
-  targets.push_back({"info_page", nullptr, addresses.info_page, [](const std::string& a, int t) {
-                       return probe_page(a, t, info_page_recognised);
-                     }});
+  targets.push_back(
+      {"info_page", SiteKind::info_page, addresses.info_page,
+       [](const std::string& a, int t) { return probe_page(a, t, info_page_recognised); }});
   start_check(std::move(targets));
 }
 
@@ -290,15 +291,14 @@ void SitesPage::check_list(std::size_t index) {
   if (!draft_) return;
   const SiteListDraft& list = draft_->list(index);
   std::vector<SiteTarget> targets;
-  if (list.kind == SiteListKind::info_page) {
-    targets.push_back({list.key, nullptr, list.addresses.front(), [](const std::string& a, int t) {
-                         return probe_page(a, t, info_page_recognised);
-                       }});
+  if (list.kind == SiteKind::info_page) {
+    targets.push_back(
+        {list.key, SiteKind::info_page, list.addresses.front(),
+         [](const std::string& a, int t) { return probe_page(a, t, info_page_recognised); }});
   } else {
     const ServiceAddresses addresses = draft_->applied_to(parts_.addresses_in_use());
-    const EngineRow* engine = parts_.engines->by_key(list.key);
     for (SiteTarget& target : engine_site_targets(*parts_.engines, addresses))
-      if (target.engine == engine) targets.push_back(std::move(target));
+      if (target.name == list.key) targets.push_back(std::move(target));
   }
   start_check(std::move(targets));
 }

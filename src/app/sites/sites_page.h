@@ -1,8 +1,8 @@
 // The "站点设置" page: every engine's site list and the information page's
 // address, edited in place, checked in the background with the site check of
 // "trovix sites", and saved into the services file in use. The lists, their
-// rules and the file rewrite are the core's (search/sites_draft.h,
-// search/services_edit.h); this page only shows them.
+// rules and the file rewrite are the core's (sites/sites_draft.h,
+// sites/services_edit.h); this page only shows them.
 #pragma once
 
 #include <QObject>
@@ -15,10 +15,11 @@
 
 #include "app/common/background_job.h"
 #include "search/engine_list.h"
-#include "search/service_addresses.h"
-#include "search/services_file.h"
-#include "search/site_check.h"
-#include "search/sites_draft.h"
+#include "search/engine_sites.h"
+#include "sites/service_addresses.h"
+#include "sites/services_file.h"
+#include "sites/site_check.h"
+#include "sites/sites_draft.h"
 
 class QLabel;
 class QLineEdit;

@@ -19,7 +19,8 @@
 #include "app/results/download_tool_tip.h"
 #include "app/results/result_actions.h"
 #include "results/link_column.h"
-#include "search/services_file.h"
+#include "search/engine_sites.h"
+#include "sites/services_file.h"
 #include "support/named_process.h"
 #include "support/simulator_suite.h"
 #include "web/codec.h"
@@ -182,7 +183,7 @@ TEST_F(MagnetWindowTest, FetchFollowsTheServicesFilesTimeout) {
     // Whatever services file this machine's user has stays out of it.
     const std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
     setenv("XDG_CONFIG_HOME", file.c_str(), 1);
-    const LoadedServices loaded = load_services(file.string());
+    const LoadedServices loaded = load_services(file.string(), site_defaults(program_engines()));
     ASSERT_TRUE(loaded.problems.empty());
     apply_network_settings(network_settings_of(loaded));
     if (saved.empty())

@@ -19,7 +19,7 @@
 #include "app/common/tab_control.h"
 #include "app/main_window/startup.h"
 #include "search/engine_sites.h"
-#include "search/sites_draft.h"
+#include "sites/sites_draft.h"
 #include "support/simulator_suite.h"
 #include "web/codec.h"
 

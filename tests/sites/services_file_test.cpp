@@ -1,6 +1,6 @@
 // load_services: the defaults, the per-user file over them, the named file
 // over both, and the problems of each in that order.
-#include "search/services_file.h"
+#include "sites/services_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "sites/sites_fixture.h"
 #include "web/network_settings.h"
-
-#include "search/engine_sites.h"
-#include "search/engines/engines.h"
 
 namespace trovix {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::six_site_defaults;
+using testing::six_sites;
 
 class ServicesFile : public ::testing::Test {
  protected:
@@ -41,8 +41,8 @@ class ServicesFile : public ::testing::Test {
 };
 
 TEST_F(ServicesFile, NamedFileOverridesTheUserFileWhichOverridesTheDefaults) {
-  const ServiceAddresses defaults = default_service_addresses();
-  const LoadedServices bare = load_services(std::nullopt);
+  const ServiceAddresses defaults = six_site_defaults();
+  const LoadedServices bare = load_services(std::nullopt, six_sites());
   EXPECT_TRUE(bare.problems.empty());
   EXPECT_EQ(bare.addresses.sites, defaults.sites);
 
@@ -52,7 +52,7 @@ TEST_F(ServicesFile, NamedFileOverridesTheUserFileWhichOverridesTheDefaults) {
   const std::string named = write("named.ini",
                                   "[sites]\nengine2 = http://named.test/e2/\n"
                                   "[network]\ntimeout_seconds = x\n");
-  const LoadedServices both = load_services(named);
+  const LoadedServices both = load_services(named, six_sites());
   EXPECT_EQ(both.addresses.site_addresses("engine1"),
             std::vector<std::string>{"http://user.test/e1/"});
   EXPECT_EQ(both.addresses.site_addresses("engine2"),
@@ -67,28 +67,26 @@ TEST_F(ServicesFile, NamedFileOverridesTheUserFileWhichOverridesTheDefaults) {
 
 TEST_F(ServicesFile, AMissingNamedFileIsOneWholeFileProblem) {
   const std::string missing = dir_ + "/absent.ini";
-  const LoadedServices loaded = load_services(missing);
+  const LoadedServices loaded = load_services(missing, six_sites());
   ASSERT_EQ(loaded.problems.size(), 1u);
   EXPECT_EQ(loaded.problems[0].file, missing);
   EXPECT_EQ(loaded.problems[0].line, 0);
-  EXPECT_EQ(loaded.addresses.sites, default_service_addresses().sites);
+  EXPECT_EQ(loaded.addresses.sites, six_site_defaults().sites);
 }
 
-// The engines given name the sites the files may set.
-TEST_F(ServicesFile, TheEnginesGivenNameTheSites) {
+// The sites given are those the files may set.
+TEST_F(ServicesFile, TheSitesGivenAreTheOnesTheFilesSet) {
   write("trovix/services.ini", "[sites]\nmine = http://user.test/mine/\nengine1 = http://x/\n");
-  EngineRow mine = kEngine1Row;
-  mine.services_key = "mine";
-  mine.default_site = "http://mine.invalid/";
-  const LoadedServices own = load_services(std::nullopt, EngineList({&mine}));
-  EXPECT_EQ(engine_sites(own.addresses, mine), std::vector<std::string>{"http://user.test/mine/"});
+  const LoadedServices own = load_services(std::nullopt, {{"mine", "http://mine.invalid/"}});
+  EXPECT_EQ(own.addresses.site_addresses("mine"),
+            std::vector<std::string>{"http://user.test/mine/"});
   ASSERT_EQ(own.problems.size(), 1u);
   EXPECT_EQ(own.problems[0].line, 3);
 
-  const LoadedServices program = load_services(std::nullopt);
-  EXPECT_EQ(program.addresses.site_addresses("engine1"), std::vector<std::string>{"http://x/"});
-  ASSERT_EQ(program.problems.size(), 1u);
-  EXPECT_EQ(program.problems[0].line, 2);
+  const LoadedServices six = load_services(std::nullopt, six_sites());
+  EXPECT_EQ(six.addresses.site_addresses("engine1"), std::vector<std::string>{"http://x/"});
+  ASSERT_EQ(six.problems.size(), 1u);
+  EXPECT_EQ(six.problems[0].line, 2);
 }
 
 // The time-out counts as named only when a file names it, even as the
@@ -111,14 +109,15 @@ TEST_F(ServicesFile, NetworkSettingsAreWhatTheFilesName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write("trovix/services.ini", c.user_text);
-    const LoadedServices loaded = load_services(write("named.ini", c.named_text));
+    const LoadedServices loaded = load_services(write("named.ini", c.named_text), six_sites());
     EXPECT_EQ(network_settings_of(loaded).timeout_seconds, c.timeout_seconds);
     EXPECT_EQ(loaded.addresses.timeout_seconds, c.timeout_seconds == 0
                                                     ? ServiceAddresses::kDefaultTimeoutSeconds
                                                     : c.timeout_seconds);
   }
   write("trovix/services.ini", "[tls]\nca_file = /tmp/extra-ca.pem\n");
-  EXPECT_EQ(network_settings_of(load_services(std::nullopt)).ca_file, "/tmp/extra-ca.pem");
+  EXPECT_EQ(network_settings_of(load_services(std::nullopt, six_sites())).ca_file,
+            "/tmp/extra-ca.pem");
 }
 
 // Loading, for the run or for the sites page, leaves the process's settings
@@ -128,10 +127,10 @@ TEST_F(ServicesFile, LoadingChangesNoProcessSetting) {
   apply_network_settings(before);
   const std::string named =
       write("named.ini", "[tls]\nca_file = /tmp/file-ca.pem\n[network]\ntimeout_seconds = 9\n");
-  const LoadedServices loaded = load_services(named);
+  const LoadedServices loaded = load_services(named, six_sites());
   EXPECT_EQ(current_network_settings(), before);
-  load_services_for_editing(named);
-  load_services_for_editing(std::nullopt);
+  load_services_for_editing(named, six_sites());
+  load_services_for_editing(std::nullopt, six_sites());
   EXPECT_EQ(current_network_settings(), before);
 
   apply_network_settings(network_settings_of(loaded));

@@ -1,10 +1,8 @@
-#include "search/sites_draft.h"
+#include "sites/sites_draft.h"
 
 #include <algorithm>
 
-#include "search/engine_sites.h"
-#include "search/service_addresses.h"
-#include "web/codec.h"
+#include "sites/service_addresses.h"
 
 namespace trovix {
 
@@ -18,32 +16,31 @@ std::string joined(const std::vector<std::string>& addresses) {
 
 }  // namespace
 
-SitesDraft::SitesDraft(const EngineList& engines, const ServiceAddresses& in_effect,
+SitesDraft::SitesDraft(const std::vector<DraftSite>& sites, const ServiceAddresses& in_effect,
                        const ServiceAddresses& beneath) {
-  const ServiceAddresses defaults = default_service_addresses(engines);
-  for (const EngineRow* engine : engines.offered()) {
-    if (engine->services_key.empty()) continue;
+  for (const DraftSite& site : sites) {
+    const SiteDefault built_in{site.key, site.default_site};
     SiteListDraft list;
     list.section = "sites";
-    list.key = std::string(engine->services_key);
-    list.caption = std::string(engine->caption);
-    list.joins_like = std::string(engine->default_site);
-    list.saved = engine_sites(in_effect, *engine);
+    list.key = site.key;
+    list.caption = site.caption;
+    list.joins_like = site.default_site;
+    list.saved = addresses_of(in_effect, built_in);
     list.addresses = list.saved;
-    list.defaults = engine_sites(defaults, *engine);
-    list.beneath = engine_sites(beneath, *engine);
+    list.defaults = {site.default_site};
+    list.beneath = addresses_of(beneath, built_in);
     lists_.push_back(std::move(list));
   }
   // The information page takes one address: the update check reads no list.
   SiteListDraft info;
-  info.kind = SiteListKind::info_page;
+  info.kind = SiteKind::info_page;
   info.section = "server";
   info.key = "info_page";
   info.caption = "程序信息页";
   info.max_count = 1;
   info.saved = {in_effect.info_page};
   info.addresses = info.saved;
-  info.defaults = {defaults.info_page};
+  info.defaults = {default_service_addresses({}).info_page};
   info.beneath = {beneath.info_page};
   lists_.push_back(std::move(info));
 }
@@ -127,7 +124,7 @@ std::vector<KeyChange> SitesDraft::changes() const {
 
 ServiceAddresses SitesDraft::applied_to(ServiceAddresses addresses) const {
   for (const SiteListDraft& list : lists_) {
-    if (list.kind == SiteListKind::info_page)
+    if (list.kind == SiteKind::info_page)
       addresses.info_page = list.addresses.front();
     else
       addresses.sites[list.key] = list.addresses;
@@ -137,17 +134,6 @@ ServiceAddresses SitesDraft::applied_to(ServiceAddresses addresses) const {
 
 void SitesDraft::mark_saved() {
   for (SiteListDraft& list : lists_) list.saved = list.addresses;
-}
-
-std::string unconfigured_site_line(const EngineRow& engine) {
-  return gbk("<<<" + std::string(engine.caption) +
-             "的站点还没有设置，请到“站点设置”页添加它的站点地址！\r\n");
-}
-
-std::string no_sites_line(const EngineList& engines, const ServiceAddresses& addresses) {
-  for (const EngineRow* engine : engines.offered())
-    if (!engine_unconfigured(addresses, *engine)) return {};
-  return gbk("<<<温馨提示：搜索引擎的站点都还没有设置，请先到“站点设置”页添加站点地址！\r\n");
 }
 
 void SitesDraft::revert() {

@@ -1,4 +1,4 @@
-#include "search/services_edit.h"
+#include "sites/services_edit.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "search/service_addresses.h"
-#include "search/site_list.h"
+#include "sites/service_addresses.h"
+#include "sites/site_list.h"
 
 namespace trovix {
 

@@ -1,4 +1,4 @@
-#include "search/first_request.h"
+#include "sites/first_request.h"
 
 namespace trovix {
 

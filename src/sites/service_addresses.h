@@ -20,6 +20,10 @@ struct SiteDefault {
   std::string address;
 };
 
+// Whose address a site list or a site check holds: a site of [sites] (an
+// engine's) or the program server's information page.
+enum class SiteKind { engine, info_page };
+
 struct ServiceAddresses {
   // [sites], one entry per site the run knows, by its key (each engine's
   // services key): its addresses in the order they are tried, the first one
@@ -67,6 +71,10 @@ struct ServiceAddresses {
 
 // The built-in values, with `sites` as the sites [sites] may name.
 ServiceAddresses default_service_addresses(const std::vector<SiteDefault>& sites);
+
+// Every address of `site`, the first one first: those `addresses` name under
+// its key, else its built-in address alone.
+std::vector<std::string> addresses_of(const ServiceAddresses& addresses, const SiteDefault& site);
 
 // A parallel_requests value as the services file or the command line writes
 // it: a whole number from 1 to kMaxParallelRequests, nothing else.

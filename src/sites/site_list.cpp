@@ -1,4 +1,4 @@
-#include "search/site_list.h"
+#include "sites/site_list.h"
 
 #include <algorithm>
 

@@ -1,23 +1,13 @@
-#include "search/site_check.h"
+#include "sites/site_check.h"
 
 #include <algorithm>
 #include <future>
 
-#include "search/engine_sites.h"
-#include "search/fetch_pool.h"
-#include "search/first_request.h"
+#include "web/fetch_pool.h"
 #include "web/request_scope.h"
 #include "web/web_request.h"
 
 namespace trovix {
-
-SiteProbe probe_engine_site(const EngineRow& engine, const std::string& site, int timeout_seconds) {
-  if (engine.first_request == nullptr) return {SiteState::unreachable, {}};
-  const FirstExchange exchange = engine.first_request(site, kSiteCheckKeyword, timeout_seconds);
-  if (!exchange.answered) return {SiteState::unreachable, exchange.status};
-  const bool known = engine.first_page_check != nullptr && engine.first_page_check(exchange);
-  return {known ? SiteState::ok : SiteState::changed, exchange.status};
-}
 
 SiteProbe probe_page(const std::string& address, int timeout_seconds,
                      bool (*recognised)(std::string_view bytes)) {
@@ -25,18 +15,6 @@ SiteProbe probe_page(const std::string& address, int timeout_seconds,
   if (!response.answered()) return {SiteState::unreachable, std::move(response.status_text)};
   return {recognised(response.bytes) ? SiteState::ok : SiteState::changed,
           std::move(response.status_text)};
-}
-
-std::vector<SiteTarget> engine_site_targets(const EngineList& engines,
-                                            const ServiceAddresses& addresses) {
-  std::vector<SiteTarget> targets;
-  for (const EngineRow* engine : engines.offered())
-    for (const std::string& site : engine_sites(addresses, *engine))
-      targets.push_back({std::string(engine->services_key), engine, site,
-                         [engine](const std::string& address, int timeout) {
-                           return probe_engine_site(*engine, address, timeout);
-                         }});
-  return targets;
 }
 
 std::vector<SiteReport> check_sites(const std::vector<SiteTarget>& targets, int parallel,
@@ -52,7 +30,7 @@ std::vector<SiteReport> check_sites(const std::vector<SiteTarget>& targets, int 
     pending.push_back(pool.submit([&target, timeout_seconds] {
       const auto start = std::chrono::steady_clock::now();
       SiteProbe probe = target.probe(target.address, timeout_seconds);
-      return SiteReport{target.name, target.engine, target.address, std::move(probe),
+      return SiteReport{target.name, target.kind, target.address, std::move(probe),
                         std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - start)};
     }));
@@ -60,16 +38,6 @@ std::vector<SiteReport> check_sites(const std::vector<SiteTarget>& targets, int 
   reports.reserve(targets.size());
   for (std::future<SiteReport>& report : pending) reports.push_back(report.get());
   return reports;
-}
-
-bool every_engine_reachable(const EngineList& engines, const std::vector<SiteReport>& reports) {
-  for (const EngineRow* engine : engines.offered()) {
-    const bool ok = std::any_of(reports.begin(), reports.end(), [engine](const SiteReport& r) {
-      return r.engine == engine && r.probe.state == SiteState::ok;
-    });
-    if (!ok) return false;
-  }
-  return true;
 }
 
 const char* site_state_name(SiteState state) {

@@ -1,8 +1,8 @@
-// The first request of an engine (the one that reads the count or the first
-// page): the failover makes it over the engine's addresses and the site check
-// makes the same request to tell a live site from a parked one. Each engine
-// unit writes its own request and check (named by its engine table row);
-// what they share is here.
+// What a site's first request (the one that reads the count or the first
+// page) brings back: the failover makes it over the site's addresses and the
+// site check makes the same request to tell a live site from a parked one.
+// Each engine writes its own request and check; the usual single exchange is
+// here.
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
-// The few threads a search fetches on when it may have several requests in
-// flight: at most `size` jobs run at once, started in the order they were
-// handed in. The engine keeps its own order (rows, log lines) by taking the
-// results in the order its page loop needs them.
+// The few threads a search or the site check fetches on when it may have
+// several requests in flight: at most `size` jobs run at once, started in the
+// order they were handed in. The caller keeps its own order (an engine's rows
+// and log lines) by taking the results in the order its loop needs them.
 #pragma once
 
 #include <algorithm>

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "search/engine_list.h"
-#include "search/service_addresses.h"
-#include "search/services_edit.h"
+#include "sites/service_addresses.h"
+#include "sites/services_edit.h"
 #include "web/network_settings.h"
 
 namespace trovix {
@@ -21,11 +20,11 @@ struct LoadedServices {
 };
 
 // The built-in defaults, overridden by the per-user file when it exists, then
-// by `services_file` (which must exist). `engines` names the sites [sites]
-// may set. Changes no process setting: the caller hands
+// by `services_file` (which must exist). `sites` are the sites [sites] may
+// set. Changes no process setting: the caller hands
 // network_settings_of(result) to apply_network_settings once.
 LoadedServices load_services(const std::optional<std::string>& services_file,
-                             const EngineList& engines = program_engines());
+                             const std::vector<SiteDefault>& sites);
 
 // What the sites page edits: the addresses as load_services gives them, those
 // that apply where the file in use (the --services file, else the per-user
@@ -37,7 +36,7 @@ struct ServicesForEditing {
   ServicesSnapshot file;
 };
 ServicesForEditing load_services_for_editing(const std::optional<std::string>& services_file,
-                                             const EngineList& engines = program_engines());
+                                             const std::vector<SiteDefault>& sites);
 
 // What the loaded services ask of every request of the run: their CA file,
 // and their time-out when a file names one (without, the start-up's checks

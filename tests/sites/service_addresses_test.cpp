@@ -1,6 +1,6 @@
 // The service addresses: the fixed paths of the defaults, and the INI file
 // that overrides them, good and broken.
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,14 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "search/engine_list.h"
-#include "search/engine_sites.h"
-#include "search/engines/engines.h"
+#include "sites/sites_fixture.h"
 
 namespace trovix {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::six_site_defaults;
 
 // The first address of the site `key`, empty when the services know no such site.
 std::string first_site(const ServiceAddresses& a, std::string_view key) {
@@ -48,22 +47,7 @@ class TempDir {
 };
 
 TEST(ServiceAddresses, DefaultsKeepTheFixedPathsOnReservedHosts) {
-  const ServiceAddresses a = default_service_addresses();
-  // Each engine appends its paths to the site address as it stands.
-  const struct {
-    const char* key;
-    bool slash;
-  } sites[] = {{"engine1", true}, {"engine2", true},  {"engine3", false},
-               {"engine4", true}, {"engine5", false}, {"engine6", false}};
-  EXPECT_EQ(a.sites.size(), std::size(sites));
-  for (const auto& site : sites) {
-    SCOPED_TRACE(site.key);
-    ASSERT_EQ(a.site_addresses(site.key).size(), 1u);
-    EXPECT_NE(first_site(a, site.key).find(".invalid"), std::string::npos);
-    EXPECT_EQ(first_site(a, site.key).ends_with('/'), site.slash);
-  }
-  EXPECT_TRUE(first_site(a, "engine6").starts_with("https://"));
-  EXPECT_TRUE(a.site_addresses("engine7").empty());
+  const ServiceAddresses a = default_service_addresses({});
   EXPECT_TRUE(a.info_page.ends_with(".invalid/qnvt/qnvt.html"));
   EXPECT_TRUE(a.counter.ends_with("/count1/count.asp"));
   EXPECT_TRUE(a.thunder_installer.ends_with("/thunder7/Thunder_dl_7.9.44.5056.exe"));
@@ -107,7 +91,7 @@ TEST(ServiceAddresses, FileOverridesWhatItSetsAndNothingElse) {
                                      "ca_file=~/ca.pem\n"
                                      "[paths]\n"
                                      "default_folder = ~/Downloads/Trovix");
-  const ServiceAddresses defaults = default_service_addresses();
+  const ServiceAddresses defaults = six_site_defaults();
   ServiceAddresses a = defaults;
   EXPECT_TRUE(load_service_addresses(file, a).empty());
   const std::string home = std::getenv("HOME");
@@ -137,7 +121,7 @@ TEST(ServiceAddresses, ProblemsNameFileAndLineAndTheGoodKeysStillApply) {
                                      "[server]\n"               // 10
                                      "website=http://site/\n"   // 11
                                      "info_page http://x/\n");  // 12: no "="
-  const ServiceAddresses defaults = default_service_addresses();
+  const ServiceAddresses defaults = six_site_defaults();
   ServiceAddresses a = defaults;
   const auto problems = load_service_addresses(file, a);
 
@@ -173,7 +157,7 @@ TEST(ServiceAddresses, CommentsAfterABlankEndTheValueAndSignsInsideAValueStay) {
       "[network]\n"
       "timeout_seconds = 2 ; short, for tests\n";
   TempDir dir;
-  ServiceAddresses a = default_service_addresses();
+  ServiceAddresses a = six_site_defaults();
   EXPECT_TRUE(load_service_addresses(dir.write("services.ini", text), a).empty());
   EXPECT_EQ(first_site(a, "engine1"), "http://127.0.0.1:8080/e1/");
   EXPECT_EQ(first_site(a, "engine3"), "http://127.0.0.1:8080/e3");
@@ -185,17 +169,17 @@ TEST(ServiceAddresses, CommentsAfterABlankEndTheValueAndSignsInsideAValueStay) {
 }
 
 TEST(ServiceAddresses, TimeoutIsThirtySecondsUnlessAWholeNumberFromOneIsGiven) {
-  EXPECT_EQ(default_service_addresses().timeout_seconds, 30);
+  EXPECT_EQ(six_site_defaults().timeout_seconds, 30);
   for (const char* bad : {"0", "-5", "2.5", "ten", "", "999999", "86401"}) {
     SCOPED_TRACE(bad);
-    ServiceAddresses a = default_service_addresses();
+    ServiceAddresses a = six_site_defaults();
     const auto problems =
         parse_service_addresses(std::string("[network]\ntimeout_seconds=") + bad, "t.ini", a);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].line, 2);
     EXPECT_EQ(a.timeout_seconds, 30);
   }
-  ServiceAddresses a = default_service_addresses();
+  ServiceAddresses a = six_site_defaults();
   EXPECT_TRUE(parse_service_addresses("[network]\ntimeout_seconds=86400", "t.ini", a).empty());
   EXPECT_EQ(a.timeout_seconds, 86400);
 }
@@ -204,7 +188,7 @@ TEST(ServiceAddresses, TimeoutIsThirtySecondsUnlessAWholeNumberFromOneIsGiven) {
 // problem on its line and the value stays as it was.
 TEST(ServiceAddresses, ParallelRequestsIsAWholeNumberFromOneToSixteen) {
   TempDir dir;
-  EXPECT_EQ(default_service_addresses().parallel_requests, 4);
+  EXPECT_EQ(six_site_defaults().parallel_requests, 4);
   const struct {
     const char* value;
     int expected;  // 0: refused
@@ -212,7 +196,7 @@ TEST(ServiceAddresses, ParallelRequestsIsAWholeNumberFromOneToSixteen) {
                {"4x", 0}, {"", 0},    {"3.5", 0}, {"007", 0}, {"99999999999", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
-    ServiceAddresses a = default_service_addresses();
+    ServiceAddresses a = six_site_defaults();
     a.parallel_requests = 2;
     const auto problems = load_service_addresses(
         dir.write("p.ini", std::string("[search]\nparallel_requests=") + c.value + "\n"), a);
@@ -224,60 +208,37 @@ TEST(ServiceAddresses, ParallelRequestsIsAWholeNumberFromOneToSixteen) {
   }
 }
 
-// The [sites] keys are those of the engines the defaults were made for: the
-// program's, or a list of the test's own, whose keys alone the file may set.
-TEST(ServiceAddresses, SiteKeysComeFromTheEngines) {
+// The [sites] keys are those of the sites the defaults were made for, and
+// the file may set those alone.
+TEST(ServiceAddresses, SiteKeysAreTheOnesGiven) {
   TempDir dir;
-  std::string text = "[sites]\n";
-  for (const EngineRow* engine : program_engines().offered())
-    text += std::string(engine->services_key) + "=http://" + std::string(engine->services_key) +
-            ".test/\n";
-  const std::string file = dir.write("s.ini", text);
-  ServiceAddresses a = default_service_addresses();
-  EXPECT_TRUE(load_service_addresses(file, a).empty());
-  for (const EngineRow* engine : program_engines().offered())
-    EXPECT_EQ(engine_sites(a, *engine),
-              std::vector<std::string>{"http://" + std::string(engine->services_key) + ".test/"});
-  // The test engine names no site.
-  EXPECT_EQ(a.sites.size(), program_engines().offered().size());
-
-  EngineRow mine = kEngine3Row;
-  mine.services_key = "mine";
-  mine.default_site = "http://mine.invalid";
-  const EngineList engines({&mine});
-  ServiceAddresses own = default_service_addresses(engines);
+  const SiteDefault mine{"mine", "http://mine.invalid"};
+  ServiceAddresses own = default_service_addresses({mine});
   EXPECT_EQ(own.sites.size(), 1u);
-  EXPECT_EQ(engine_sites(own, mine), std::vector<std::string>{"http://mine.invalid"});
-  EXPECT_TRUE(engine_unconfigured(own, mine));
-  // Services that do not know the key leave the engine its built-in site.
-  EXPECT_EQ(engine_sites(default_service_addresses(), mine),
+  EXPECT_EQ(own.site_addresses("mine"), std::vector<std::string>{"http://mine.invalid"});
+  EXPECT_EQ(addresses_of(own, mine), std::vector<std::string>{"http://mine.invalid"});
+  // Services that do not know the key leave the site its built-in address.
+  EXPECT_EQ(addresses_of(six_site_defaults(), mine),
             std::vector<std::string>{"http://mine.invalid"});
   const auto problems = load_service_addresses(
       dir.write("own.ini", "[sites]\nmine = http://a/ http://b/\nengine1 = http://c/\n"), own);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].line, 3);
   EXPECT_NE(problems[0].message.find("engine1"), std::string::npos);
-  EXPECT_EQ(engine_sites(own, mine), (std::vector<std::string>{"http://a/", "http://b/"}));
-  EXPECT_FALSE(engine_unconfigured(own, mine));
+  EXPECT_EQ(addresses_of(own, mine), (std::vector<std::string>{"http://a/", "http://b/"}));
   EXPECT_TRUE(own.site_addresses("engine1").empty());
-
-  // The sites layer's own form takes the keys as given.
-  const ServiceAddresses explicit_keys =
-      default_service_addresses(std::vector<SiteDefault>{{"x", "http://x.invalid/"}});
-  EXPECT_EQ(explicit_keys.site_addresses("x"), std::vector<std::string>{"http://x.invalid/"});
-  EXPECT_EQ(explicit_keys.sites.size(), 1u);
 }
 
 TEST(ServiceAddresses, UnreadableFileIsOneProblemAndChangesNothing) {
   TempDir dir;
   for (const std::string& path : {dir.path() + "/absent.ini", dir.path()}) {
     SCOPED_TRACE(path);
-    ServiceAddresses a = default_service_addresses();
+    ServiceAddresses a = six_site_defaults();
     const auto problems = load_service_addresses(path, a);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].line, 0);
     EXPECT_EQ(describe(problems[0]), path + ": " + problems[0].message);
-    EXPECT_EQ(a.info_page, default_service_addresses().info_page);
+    EXPECT_EQ(a.info_page, six_site_defaults().info_page);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "search/fetch_pool.h"
+#include "web/fetch_pool.h"
 
 #include <utility>
 

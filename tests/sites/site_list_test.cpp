@@ -1,6 +1,6 @@
 // Mirror lists in the services file: several addresses per engine key, bad
 // entries reported with file and line, duplicates dropped.
-#include "search/site_list.h"
+#include "sites/site_list.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,9 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "search/engine_sites.h"
-#include "search/engines/engines.h"
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
+#include "sites/sites_fixture.h"
 
 namespace trovix {
 namespace {
@@ -66,7 +65,7 @@ TEST(SiteList, ServicesFileKeysHoldMirrorLists) {
       "engine4 =\n"                                              // 6: nothing at all
       "engine6 =" +
       hundred + "\n");
-  const ServiceAddresses defaults = default_service_addresses();
+  const ServiceAddresses defaults = testing::six_site_defaults();
   ServiceAddresses a = defaults;
   const auto problems = load_service_addresses(file, a);
   fs::remove(file);
@@ -87,20 +86,6 @@ TEST(SiteList, ServicesFileKeysHoldMirrorLists) {
   EXPECT_EQ(a.site_addresses("engine6").size(), 100u);
   EXPECT_EQ(a.site_addresses("engine6").front(), "http://127.0.0.1:1/m0");
   EXPECT_EQ(a.site_addresses("engine6").back(), "http://127.0.0.1:1/m99");
-}
-
-TEST(SiteList, OnlyBuiltInPlaceholdersMeanUnconfigured) {
-  ServiceAddresses a = default_service_addresses();
-  for (const EngineRow* engine : program_engines().offered())
-    EXPECT_TRUE(engine_unconfigured(a, *engine)) << engine->services_key;
-  // The placeholder with a real mirror behind it, or a real address alone.
-  a.sites["engine1"].push_back("http://real.example/");
-  EXPECT_FALSE(engine_unconfigured(a, kEngine1Row));
-  a.sites["engine2"] = {"http://real.example/"};
-  EXPECT_FALSE(engine_unconfigured(a, kEngine2Row));
-  // A list that names only the placeholder is no site.
-  a.sites["engine3"] = {std::string(kEngine3Row.default_site)};
-  EXPECT_TRUE(engine_unconfigured(a, kEngine3Row));
 }
 
 }  // namespace

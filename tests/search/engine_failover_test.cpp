@@ -1,11 +1,11 @@
 // Failover over an engine's mirror list, against the site simulator: a first
 // address that refuses, answers 503 or redirects to a dead host leaves the
 // search running on the second with the rows and log of a search on it alone.
-#include "search/site_failover.h"
-
 #include <algorithm>
 
 #include "search/engine_fixture.h"
+#include "search/engine_sites.h"
+#include "sites/site_failover.h"
 #include "support/simulator_requests.h"
 #include "web/request_scope.h"
 

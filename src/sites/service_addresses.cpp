@@ -1,4 +1,4 @@
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "search/site_list.h"
+#include "sites/site_list.h"
 
 namespace trovix {
 
@@ -169,6 +169,12 @@ std::string_view services_line_text(std::string_view line) {
 std::vector<std::string> ServiceAddresses::site_addresses(std::string_view key) const {
   const auto at = sites.find(key);
   return at == sites.end() ? std::vector<std::string>() : at->second;
+}
+
+std::vector<std::string> addresses_of(const ServiceAddresses& addresses, const SiteDefault& site) {
+  std::vector<std::string> sites = addresses.site_addresses(site.key);
+  if (sites.empty()) sites.push_back(site.address);
+  return sites;
 }
 
 ServiceAddresses default_service_addresses(const std::vector<SiteDefault>& sites) {

@@ -1,7 +1,7 @@
 // Editing the services file: refused addresses, the rewrite that changes only
 // the keys it is given, the atomic save with its refusals, and the draft the
 // sites page edits.
-#include "search/services_edit.h"
+#include "sites/services_edit.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,18 +12,17 @@
 #include <sstream>
 #include <string>
 
-#include "search/engine_list.h"
-#include "search/engine_sites.h"
-#include "search/engines/engines.h"
-#include "search/service_addresses.h"
-#include "search/services_file.h"
-#include "search/sites_draft.h"
-#include "web/codec.h"
+#include "sites/service_addresses.h"
+#include "sites/services_file.h"
+#include "sites/sites_draft.h"
+#include "sites/sites_fixture.h"
 
 namespace trovix {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::six_draft_sites;
+using testing::six_site_defaults;
 
 // The first address of the site `key`, empty when the services know no such site.
 std::string first_site(const ServiceAddresses& a, std::string_view key) {
@@ -137,12 +136,11 @@ TEST(ServicesEdit, RewriteKeepsEverythingItIsNotAskedToChange) {
     const std::string after = rewrite_services_text(c.before, changes);
     EXPECT_EQ(after, c.after);
     // What the program reads from the new text is what was asked for.
-    ServiceAddresses read = default_service_addresses();
+    ServiceAddresses read = six_site_defaults();
     parse_service_addresses(after, "f", read);
     EXPECT_EQ(read.site_addresses("engine1"),
               (std::vector<std::string>{"http://new/e1/", "http://mirror/e1/"}));
-    EXPECT_EQ(read.site_addresses("engine3"),
-              default_service_addresses().site_addresses("engine3"));
+    EXPECT_EQ(read.site_addresses("engine3"), six_site_defaults().site_addresses("engine3"));
     EXPECT_EQ(read.info_page, "http://new/info");
   }
 }
@@ -213,7 +211,7 @@ TEST(ServicesEdit, EditingReadsTheFileInUseOverWhatLiesBeneathIt) {
              "[sites]\nengine2 = http://named/e2/\nnot a key\nengine3 = nope\n"
              "engine4 = http://named/e4/\n");
 
-  const ServicesForEditing editing = load_services_for_editing(named);
+  const ServicesForEditing editing = load_services_for_editing(named, testing::six_sites());
   EXPECT_EQ(editing.file.path, named);
   EXPECT_EQ(first_site(editing.beneath, "engine2"), "http://user/e2/");
   EXPECT_EQ(first_site(editing.loaded.addresses, "engine1"), "http://user/e1/");
@@ -225,25 +223,24 @@ TEST(ServicesEdit, EditingReadsTheFileInUseOverWhatLiesBeneathIt) {
   EXPECT_EQ(editing.loaded.problems[1].line, 4);
 
   // Without --services the per-user file is the one edited, over the defaults.
-  const ServicesForEditing user = load_services_for_editing(std::nullopt);
+  const ServicesForEditing user = load_services_for_editing(std::nullopt, testing::six_sites());
   EXPECT_EQ(user.file.path, user_services_path());
-  EXPECT_EQ(user.beneath.site_addresses("engine1"),
-            default_service_addresses().site_addresses("engine1"));
+  EXPECT_EQ(user.beneath.site_addresses("engine1"), six_site_defaults().site_addresses("engine1"));
   unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(SitesDraft, EditsAreCheckedAndOnlyChangedListsAreWritten) {
-  ServiceAddresses beneath = default_service_addresses();
+  ServiceAddresses beneath = six_site_defaults();
   ServiceAddresses in_effect = beneath;
   in_effect.sites["engine2"] = {"http://two/"};
-  SitesDraft draft(program_engines(), in_effect, beneath);
-  // One list per offered engine, then the information page's.
-  ASSERT_EQ(draft.size(), program_engines().offered().size() + 1);
+  SitesDraft draft(six_draft_sites(), in_effect, beneath);
+  // One list per site, then the information page's.
+  ASSERT_EQ(draft.size(), six_draft_sites().size() + 1);
   for (std::size_t i = 0; i + 1 < draft.size(); ++i) {
-    EXPECT_EQ(draft.list(i).kind, SiteListKind::engine);
-    EXPECT_EQ(draft.list(i).key, program_engines().offered()[i]->services_key);
+    EXPECT_EQ(draft.list(i).kind, SiteKind::engine);
+    EXPECT_EQ(draft.list(i).key, six_draft_sites()[i].key);
   }
-  EXPECT_EQ(draft.list(draft.size() - 1).kind, SiteListKind::info_page);
+  EXPECT_EQ(draft.list(draft.size() - 1).kind, SiteKind::info_page);
   EXPECT_EQ(draft.list(1).saved, std::vector<std::string>{"http://two/"});
   EXPECT_FALSE(draft.changed());
 
@@ -277,8 +274,8 @@ TEST(SitesDraft, EditsAreCheckedAndOnlyChangedListsAreWritten) {
 }
 
 TEST(SitesDraft, ListsAreBounded) {
-  const ServiceAddresses defaults = default_service_addresses();
-  SitesDraft draft(program_engines(), defaults, defaults);
+  const ServiceAddresses defaults = six_site_defaults();
+  SitesDraft draft(six_draft_sites(), defaults, defaults);
   for (int i = 1; i < kMaxSitesPerList; ++i)
     ASSERT_FALSE(draft.add(4, "http://m" + std::to_string(i) + ".example"));
   const std::optional<std::string> refused = draft.add(4, "http://one-too-many.example");
@@ -291,26 +288,22 @@ TEST(SitesDraft, ListsAreBounded) {
   EXPECT_EQ(draft.changes().back().value, "http://127.0.0.1:1/qnvt/qnvt.html");
 }
 
-// The draft holds a list for each engine it is given: its key, caption and
+// The draft holds a list for each site it is given: its key, caption and
 // way of joining paths, its addresses, and the file's key for it.
-TEST(SitesDraft, ListsFollowTheEnginesGiven) {
-  EngineRow mine = kEngine3Row;
-  mine.caption = "我的引擎";
-  mine.services_key = "mine";
-  mine.default_site = "http://mine.invalid/";
-  const EngineList engines({&mine, &kTestEngineRow});
-  const ServiceAddresses defaults = default_service_addresses(engines);
-  SitesDraft draft(engines, defaults, defaults);
-  ASSERT_EQ(draft.size(), 2u);  // the test engine has no site
+TEST(SitesDraft, ListsFollowTheSitesGiven) {
+  const DraftSite mine{"mine", "我的引擎", "http://mine.invalid/"};
+  const ServiceAddresses defaults = default_service_addresses({{mine.key, mine.default_site}});
+  SitesDraft draft({mine}, defaults, defaults);
+  ASSERT_EQ(draft.size(), 2u);
   const SiteListDraft& list = draft.list(0);
-  EXPECT_EQ(list.kind, SiteListKind::engine);
+  EXPECT_EQ(list.kind, SiteKind::engine);
   EXPECT_EQ(list.key, "mine");
   EXPECT_EQ(list.caption, "我的引擎");
   EXPECT_EQ(list.joins_like, "http://mine.invalid/");
   EXPECT_EQ(list.defaults, std::vector<std::string>{"http://mine.invalid/"});
-  EXPECT_EQ(draft.list(1).kind, SiteListKind::info_page);
+  EXPECT_EQ(draft.list(1).kind, SiteKind::info_page);
 
-  // Added addresses are written as this engine joins paths: with a "/".
+  // Added addresses are written as this site's built-in address is: with a "/".
   EXPECT_FALSE(draft.add(0, "http://a.example/m"));
   EXPECT_EQ(draft.list(0).addresses.back(), "http://a.example/m/");
   const std::vector<KeyChange> changes = draft.changes();
@@ -318,12 +311,8 @@ TEST(SitesDraft, ListsFollowTheEnginesGiven) {
   EXPECT_EQ(changes[0].section, "sites");
   EXPECT_EQ(changes[0].key, "mine");
   EXPECT_EQ(changes[0].value, "http://mine.invalid/ http://a.example/m/");
-  EXPECT_EQ(engine_sites(draft.applied_to(defaults), mine),
+  EXPECT_EQ(draft.applied_to(defaults).site_addresses("mine"),
             (std::vector<std::string>{"http://mine.invalid/", "http://a.example/m/"}));
-  EXPECT_EQ(unconfigured_site_line(mine),
-            gbk("<<<我的引擎的站点还没有设置，请到“站点设置”页添加它的站点地址！\r\n"));
-  EXPECT_FALSE(no_sites_line(engines, defaults).empty());
-  EXPECT_TRUE(no_sites_line(engines, draft.applied_to(defaults)).empty());
 }
 
 }  // namespace

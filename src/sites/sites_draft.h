@@ -1,7 +1,7 @@
 // The site lists as the sites page edits them before they are saved: one
-// list per engine and one for the program's information
-// page, each checked as it is edited, and the services-file changes that
-// make the file say what the lists say. No Qt here.
+// list per site of [sites] and one for the program's information page, each
+// checked as it is edited, and the services-file changes that make the file
+// say what the lists say. No Qt here.
 #pragma once
 
 #include <cstddef>
@@ -9,21 +9,25 @@
 #include <string>
 #include <vector>
 
-#include "search/engine_list.h"
-#include "search/service_addresses.h"
-#include "search/services_edit.h"
+#include "sites/service_addresses.h"
+#include "sites/services_edit.h"
 
 namespace trovix {
 
-// Whose addresses a list holds.
-enum class SiteListKind { engine, info_page };
+// A site of [sites] whose list the draft holds: its key ("engine1" …), its
+// caption (UTF-8) and its built-in address.
+struct DraftSite {
+  std::string key;
+  std::string caption;
+  std::string default_site;
+};
 
 struct SiteListDraft {
-  SiteListKind kind = SiteListKind::engine;
+  SiteKind kind = SiteKind::engine;
   std::string section;  // "sites" or "server"
-  std::string key;      // the engine's services key ("engine1" …) or "info_page"
-  std::string caption;  // UTF-8: the engine's caption, or the information page's name
-  // An engine's default site: added addresses end with "/" exactly when it
+  std::string key;      // the site's key in [sites] ("engine1" …) or "info_page"
+  std::string caption;  // UTF-8: the site's caption, or the information page's name
+  // A site's built-in address: added addresses end with "/" exactly when it
   // does; empty for the information page, whose address is kept as written.
   std::string joins_like;
   std::size_t max_count = kMaxSitesPerList;
@@ -38,15 +42,15 @@ class SitesDraft {
   // `in_effect`: the addresses the program uses; `beneath`: those it would use
   // if the file being edited named no site (the defaults, and the per-user
   // file under a --services file).
-  // One list per engine of `engines` that has a site, then the information page's.
-  SitesDraft(const EngineList& engines, const ServiceAddresses& in_effect,
+  // One list per site of `sites`, in their order, then the information page's.
+  SitesDraft(const std::vector<DraftSite>& sites, const ServiceAddresses& in_effect,
              const ServiceAddresses& beneath);
 
   std::size_t size() const { return lists_.size(); }
   const SiteListDraft& list(std::size_t index) const { return lists_.at(index); }
 
   // Each returns why the edit was refused (UTF-8), or nothing when it was made.
-  // Addresses are trimmed and written as the engine joins paths to them.
+  // Addresses are trimmed and written as the site's built-in address is.
   std::optional<std::string> add(std::size_t index, std::string_view text);
   std::optional<std::string> edit(std::size_t index, std::size_t row, std::string_view text);
   std::optional<std::string> remove(std::size_t index, std::size_t row);
@@ -72,12 +76,5 @@ class SitesDraft {
                                      std::optional<std::size_t> replacing, std::string& site) const;
   std::vector<SiteListDraft> lists_;
 };
-
-// The log line (GBK) a search on an engine that has only its built-in
-// placeholder ends with: the site is not set, and where to set it.
-std::string unconfigured_site_line(const EngineRow& engine);
-// The log line (GBK) that follows the ready lines when no engine of `engines`
-// has a site yet; empty when one has.
-std::string no_sites_line(const EngineList& engines, const ServiceAddresses& addresses);
 
 }  // namespace trovix

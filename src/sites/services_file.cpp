@@ -1,15 +1,13 @@
-#include "search/services_file.h"
+#include "sites/services_file.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "search/engine_sites.h"
-
 namespace trovix {
 
 LoadedServices load_services(const std::optional<std::string>& services_file,
-                             const EngineList& engines) {
-  LoadedServices loaded{default_service_addresses(engines), {}, false};
+                             const std::vector<SiteDefault>& sites) {
+  LoadedServices loaded{default_service_addresses(sites), {}, false};
   // No file can set 0, so a time-out still 0 after both files was named by none.
   loaded.addresses.timeout_seconds = 0;
   auto load = [&loaded](const std::string& path) {
@@ -27,8 +25,8 @@ LoadedServices load_services(const std::optional<std::string>& services_file,
 }
 
 ServicesForEditing load_services_for_editing(const std::optional<std::string>& services_file,
-                                             const EngineList& engines) {
-  ServicesForEditing editing{{default_service_addresses(engines), {}, false}, {}, {}};
+                                             const std::vector<SiteDefault>& sites) {
+  ServicesForEditing editing{{default_service_addresses(sites), {}, false}, {}, {}};
   LoadedServices& loaded = editing.loaded;
   const std::string user_file = user_services_path();
   std::error_code error;

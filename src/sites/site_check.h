@@ -1,7 +1,7 @@
-// The site check behind "trovix sites" and the sites page: every configured
-// address of every engine (and the program server's information page) asked
-// what its user would ask first, a bounded number at a time, each bounded by
-// the time-out.
+// The site check behind "trovix sites" and the sites page: every address it
+// is given asked what its user would ask first, a bounded number at a time,
+// each bounded by the time-out. What a probe asks and how it judges the
+// answer comes with each target.
 #pragma once
 
 #include <chrono>
@@ -10,8 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search/engine_list.h"
-#include "search/service_addresses.h"
+#include "sites/service_addresses.h"
 
 namespace trovix {
 
@@ -27,26 +26,19 @@ struct SiteProbe {
 };
 
 struct SiteTarget {
-  std::string name;                   // the engine's services key ("engine1", …), "info_page"
-  const EngineRow* engine = nullptr;  // the engine; none for the information page
+  std::string name;  // the site's key: an engine's services key ("engine1", …), "info_page"
+  SiteKind kind = SiteKind::engine;
   std::string address;
   std::function<SiteProbe(const std::string& address, int timeout_seconds)> probe;
 };
 
 struct SiteReport {
   std::string name;
-  const EngineRow* engine = nullptr;
+  SiteKind kind = SiteKind::engine;
   std::string address;
   SiteProbe probe;
   std::chrono::milliseconds elapsed{0};
 };
-
-// The keyword the check searches for: harmless, and found on any live index.
-inline constexpr const char* kSiteCheckKeyword = "linux";
-
-// The engine's first request to `site` for the check's keyword, judged by
-// the engine's own markers.
-SiteProbe probe_engine_site(const EngineRow& engine, const std::string& site, int timeout_seconds);
 
 // A GET of `address`: unreachable when the site did not answer (no answer,
 // a 5xx, a redirect loop: Response::answered), else ok when `recognised`
@@ -54,17 +46,10 @@ SiteProbe probe_engine_site(const EngineRow& engine, const std::string& site, in
 SiteProbe probe_page(const std::string& address, int timeout_seconds,
                      bool (*recognised)(std::string_view bytes));
 
-// One target per address of every offered engine of `engines`, in engine and list order.
-std::vector<SiteTarget> engine_site_targets(const EngineList& engines,
-                                            const ServiceAddresses& addresses);
-
 // Runs every probe, at most `parallel` at once, with `timeout_seconds` for
 // every phase of each request. Reports come in the targets' order.
 std::vector<SiteReport> check_sites(const std::vector<SiteTarget>& targets, int parallel,
                                     int timeout_seconds);
-
-// True when each offered engine of `engines` has at least one ok address.
-bool every_engine_reachable(const EngineList& engines, const std::vector<SiteReport>& reports);
 
 const char* site_state_name(SiteState state);
 
