@@ -35,11 +35,12 @@ std::size_t close_quote_at(std::string_view text, std::size_t i) {
   return text.substr(i, 2) == kCloseCurly ? 2 : 0;
 }
 
+// Every byte a character: 0xFF is none, a lead byte needs a second byte.
 bool valid_gbk(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) continue;
-    if (lead == 0x80 || lead == 0xFF || i + 1 >= text.size()) return false;
+    if (static_cast<unsigned char>(text[i]) == 0xFF) return false;
+    if (!scan::is_lead(text[i])) continue;
+    if (i + 1 >= text.size()) return false;
     const auto trail = static_cast<unsigned char>(text[++i]);
     if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
   }
@@ -53,11 +54,20 @@ void add_problem(std::vector<FilterProblem>& problems, FilterProblem problem) {
 }
 
 std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && (is_ascii_blank(text.front()) || text.starts_with(kWideBlank)))
-    text.remove_prefix(text.front() == '\xA1' ? 2 : 1);
-  while (!text.empty() && (is_ascii_blank(text.back()) || text.ends_with(kWideBlank)))
-    text.remove_suffix(is_ascii_blank(text.back()) ? 1 : 2);
-  return text;
+  // Walked forwards: from the end, a full-width blank cannot be told from the
+  // second half of the character before it.
+  std::size_t first = std::string_view::npos;
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t blank = blank_at(text, i)) {
+      i += blank;
+      continue;
+    }
+    if (first == std::string_view::npos) first = i;
+    i += scan::character_size(text, i);
+    end = i;
+  }
+  return first == std::string_view::npos ? std::string_view() : text.substr(first, end - first);
 }
 
 bool contains(std::string_view title, std::string_view word) {

@@ -6,7 +6,7 @@ namespace trovix::scan {
 namespace {
 
 // Whether offset q begins a character, given that `base` does and base <= q.
-// Only the run of high bytes right before q matters: the byte before that run
+// Only the run of lead bytes right before q matters: the byte before that run
 // is a one-byte character or a second byte, so the run begins a character and
 // q does exactly when the run has even length. The callers move `base` past
 // every q they test, so the look-back stays linear over a whole search.

@@ -1,5 +1,7 @@
-// Walking GBK text by characters: a byte of 0x80 or above starts a two-byte
-// character. Shared by the text operations and the codecs.
+// Walking GBK text by characters: a byte from 0x81 to 0xFE starts a two-byte
+// character; every other byte is a character of its own, 0x80 (the euro sign
+// of code page 936) and 0xFF included, as the codecs read them. Shared by the
+// text operations, the filter, the exports and the request line.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +11,10 @@ namespace trovix::scan {
 
 inline constexpr std::size_t kNone = std::string_view::npos;
 
-constexpr bool is_lead(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+constexpr bool is_lead(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x81 && byte <= 0xFE;
+}
 
 // Bytes of the character that starts at i (a lead byte at the very end is a
 // character of its own).

@@ -243,7 +243,7 @@ int compare_text(std::string_view a, std::string_view b, bool case_sensitive) {
       y = static_cast<unsigned char>(scan::fold(static_cast<char>(y)));
     }
     if (x != y) return x < y ? -1 : 1;
-    trail = !trail && x >= 0x80;
+    trail = !trail && is_lead(a[i]);
     ++i;
   }
   if (a.size() == b.size()) return 0;

@@ -54,6 +54,11 @@ TEST(ResultFilterWords, MatchTitlesByCharacters) {
       {zha, shang, false},  // second bytes keep their case
       {shang, "abc" + shang, true},
       {"-a", shang, true},
+      {"abc",
+       "\x80"
+       "abc",
+       true},  // 0x80, the euro sign, is a character of one byte
+      {"\x80", "x\x80", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(gbk_to_utf8(c.words) + " / " + gbk_to_utf8(c.title));
@@ -74,7 +79,8 @@ TEST(ResultFilterWords, InputItCannotUseGivesAHintAndKeepsTheRest) {
       {"--x", {}, {"-x"}, {}},
       {"\"\" -\"\" x\"y\"", {"x", "y"}, {}, {}},
       {"ok \x81", {"ok"}, {}, {FilterProblem::invalid_gbk}},
-      {"ok \x80\x41", {"ok"}, {}, {FilterProblem::invalid_gbk}},
+      {"ok \xFF\x41", {"ok"}, {}, {FilterProblem::invalid_gbk}},
+      {"\x80\x41", {"\x80\x41"}, {}, {}},  // the euro sign and "A"
       {std::string(10000, 'x'), {}, {}, {FilterProblem::too_long}},
       {std::string(kMaxFilterText, 'x'), {std::string(kMaxFilterText, 'x')}, {}, {}},
   };
@@ -149,6 +155,8 @@ TEST(ResultFilterDuplicates, KeyOnTheInfoHashWhateverItsSpelling) {
   EXPECT_NE(duplicate_key("https://pan.example/s/1abc"),
             duplicate_key("https://pan.example/s/1abd"));
   EXPECT_EQ(duplicate_key("  "), "");
+  // B0 A1 is one character, the last A1 a lone lead byte: no blank to trim.
+  EXPECT_EQ(duplicate_key("a\xB0\xA1\xA1"), "address:a\xB0\xA1\xA1");
 }
 
 // Each engine's columns by their roles, and the engine that laid a list out

@@ -126,8 +126,10 @@ TEST(InfoPage, HostilePagesGiveTheirValuesOrNothing) {
   const std::string invalid =
       std::string("\x81\xff\xfe\x80", 4) + gbk("【滚动公告】") + std::string("\x81\x20", 2) + "o";
   EXPECT_EQ(read_info_page(invalid).values.scroll_notice, std::string("\x81\x20", 2));
-  // A lead byte swallows the terminator after it as its second byte: no value.
-  EXPECT_EQ(read_info_page(gbk("【滚动公告】") + "\xff" + "o").values.scroll_notice, "");
+  // A lead byte swallows the terminator after it as its second byte: no
+  // value; 0xFF is a character of its own, as the codecs read it.
+  EXPECT_EQ(read_info_page(gbk("【滚动公告】") + "\x81" + "o").values.scroll_notice, "");
+  EXPECT_EQ(read_info_page(gbk("【滚动公告】") + "\xff" + "o").values.scroll_notice, "\xff");
 
   // Nothing but openings, or a page of stray lead bytes: no items, no crash.
   std::string openings = gbk("【更新内容】");
