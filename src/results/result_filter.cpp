@@ -70,8 +70,21 @@ std::string_view trim_blanks(std::string_view text) {
   return first == std::string_view::npos ? std::string_view() : text.substr(first, end - first);
 }
 
-bool contains(std::string_view title, std::string_view word) {
-  return scan::find_at_character(title, word, 0, true) != scan::kNone;
+// The words ready for many titles: each folded once and searched for in
+// folded titles, so a title is read a bounded number of times per word
+// however long the word and however often its start recurs in the title.
+std::vector<scan::CharacterFinder> finders_of(const std::vector<std::string>& words) {
+  std::vector<scan::CharacterFinder> finders;
+  finders.reserve(words.size());
+  for (std::string word : words) {
+    scan::fold_characters(word);
+    finders.emplace_back(std::move(word));
+  }
+  return finders;
+}
+
+bool contains(std::string_view folded_title, const scan::CharacterFinder& word) {
+  return word.find(folded_title) != scan::kNone;
 }
 
 int base32_value(char c) {
@@ -290,15 +303,18 @@ std::vector<int> shown_rows(const ResultsList& list, const CompiledFilter& filte
   const bool unique = filter.unique && columns.link >= 0;
   static const std::string valid = gbk("有效");
   std::unordered_set<std::string> seen;
+  const std::vector<scan::CharacterFinder> required = finders_of(filter.required);
+  const std::vector<scan::CharacterFinder> excluded = finders_of(filter.excluded);
 
   for (int row = 0; row < count; ++row) {
     if (words) {
-      const std::string title = list.cell_text(row, columns.title);
+      std::string title = list.cell_text(row, columns.title);
+      scan::fold_characters(title);
       bool keep = true;
-      for (const std::string& word : filter.required)
+      for (const scan::CharacterFinder& word : required)
         if (!(keep = contains(title, word))) break;
-      for (std::size_t k = 0; keep && k < filter.excluded.size(); ++k)
-        keep = !contains(title, filter.excluded[k]);
+      for (std::size_t k = 0; keep && k < excluded.size(); ++k)
+        keep = !contains(title, excluded[k]);
       if (!keep) continue;
     }
     if (sizes) {

@@ -252,9 +252,7 @@ int compare_text(std::string_view a, std::string_view b, bool case_sensitive) {
 
 std::string to_lower(std::string_view text) {
   std::string out(text);
-  for (std::size_t i = 0; i < out.size(); i += scan::character_size(out, i)) {
-    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + ('a' - 'A'));
-  }
+  scan::fold_characters(out);
   return out;
 }
 
