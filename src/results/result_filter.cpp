@@ -129,6 +129,8 @@ bool laid_out_by(const ResultsList& list, const EngineRow& engine) {
 
 std::string filter_problem_text(FilterProblem problem) {
   switch (problem) {
+    case FilterProblem::words_not_gbk:
+      return gbk("关键词含有无法识别的字符，未按关键词筛选");
     case FilterProblem::too_long:
       return gbk("关键词太长（最多256字节），未按关键词筛选");
     case FilterProblem::unbalanced_quote:
@@ -268,6 +270,19 @@ CompiledFilter compile_filter(const FilterSettings& settings) {
   }
   filter.valid_only = settings.valid_only;
   filter.unique = settings.unique;
+  return filter;
+}
+
+CompiledFilter read_filter(const FilterInput& input) {
+  FilterSettings settings{.words = utf8_to_gbk(input.words),
+                          .min_size = utf8_to_gbk(input.min_size),
+                          .max_size = utf8_to_gbk(input.max_size),
+                          .valid_only = input.valid_only,
+                          .unique = input.unique};
+  const bool words_not_gbk = gbk_to_utf8(settings.words) != input.words;
+  if (words_not_gbk) settings.words.clear();
+  CompiledFilter filter = compile_filter(settings);
+  if (words_not_gbk) filter.problems.insert(filter.problems.begin(), FilterProblem::words_not_gbk);
   return filter;
 }
 

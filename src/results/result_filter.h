@@ -17,7 +17,17 @@
 
 namespace trovix {
 
-// What the user typed, as GBK, each box as it stands.
+// What the user typed, each box as it stands, in UTF-8: the page's boxes and
+// the command line's options alike.
+struct FilterInput {
+  std::string words{};
+  std::string min_size{};
+  std::string max_size{};
+  bool valid_only = false;
+  bool unique = false;
+};
+
+// The same as GBK, as the filter reads it.
 struct FilterSettings {
   std::string words{};     // blanks separate words; "-word" excludes; "a phrase" is one word
   std::string min_size{};  // "700 MB", "1.5GB", …; empty: no lower bound
@@ -28,6 +38,7 @@ struct FilterSettings {
 
 // Why part of the input is left unused (the rest still filters).
 enum class FilterProblem {
+  words_not_gbk,     // characters GBK lacks: the words are ignored altogether
   too_long,          // the words are ignored altogether
   unbalanced_quote,  // the open phrase runs to the end of the text
   lone_minus,        // a "-" with nothing after it is ignored
@@ -60,6 +71,12 @@ struct CompiledFilter {
   }
 };
 CompiledFilter compile_filter(const FilterSettings& settings);
+
+// The one reading of typed input, for the window and the command line: the
+// boxes converted to GBK, words that hold characters GBK lacks left unused
+// (they would be searched for as "?"), then compiled. A size with such a
+// character cannot be read.
+CompiledFilter read_filter(const FilterInput& input);
 
 // The words of a filter text (compile_filter's first step).
 struct FilterWords {

@@ -95,6 +95,46 @@ TEST(ResultFilterWords, InputItCannotUseGivesAHintAndKeepsTheRest) {
     EXPECT_FALSE(filter_problem_text(problem).empty());
 }
 
+// Typed text (UTF-8, from the page's boxes or the command line) is read one
+// way: converted to GBK once, then parsed as GBK.
+TEST(ResultFilterInput, TypedTextIsReadOneWay) {
+  constexpr double kG = 1024.0 * 1024 * 1024;
+  struct Case {
+    FilterInput input;
+    std::vector<std::string> required;
+    std::optional<double> min_bytes;
+    Problems problems;
+  };
+  const Case cases[] = {
+      {{.words = "€abc 第八季"},
+       {"\x80"
+        "abc",
+        gbk("第八季")},
+       {},
+       {}},
+      {{.words = "show \U0001F600 -x"}, {}, {}, {FilterProblem::words_not_gbk}},
+      {{.words = "\U0001F600 \"open"}, {}, {}, {FilterProblem::words_not_gbk}},
+      {{.min_size = "30　GB"}, {}, 30 * kG, {}},  // a full-width blank
+      {{.min_size = "　1.5 gb　"}, {}, 1.5 * kG, {}},
+      {{.min_size = "３０GB"}, {}, {}, {FilterProblem::min_size_unreadable}},  // full-width digits
+      {{.min_size = "1 \U0001F600B"}, {}, {}, {FilterProblem::min_size_unreadable}},
+      {{.min_size = " 　"}, {}, {}, {}},  // a blank box sets no bound
+      {{.words = "\U0001F600", .max_size = "big"},
+       {},
+       {},
+       {FilterProblem::words_not_gbk, FilterProblem::max_size_unreadable}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.words + " / " + c.input.min_size + " / " + c.input.max_size);
+    const CompiledFilter filter = read_filter(c.input);
+    EXPECT_EQ(filter.required, c.required);
+    EXPECT_EQ(filter.min_bytes, c.min_bytes);
+    EXPECT_EQ(filter.problems, c.problems);
+  }
+  EXPECT_EQ(gbk_to_utf8(filter_problem_text(FilterProblem::words_not_gbk)),
+            "关键词含有无法识别的字符，未按关键词筛选");
+}
+
 TEST(ResultFilterSizes, ReadEveryUnitAndSpelling) {
   constexpr double kK = 1024, kM = kK * 1024, kG = kM * 1024, kT = kG * 1024;
   struct Case {
