@@ -73,11 +73,15 @@ std::string_view trim_blanks(std::string_view text) {
 // The words ready for many titles: each folded once and searched for in
 // folded titles, so a title is read a bounded number of times per word
 // however long the word and however often its start recurs in the title.
-std::vector<scan::CharacterFinder> finders_of(const std::vector<std::string>& words) {
+// `folds` is set when a word holds a letter that begins a character: only
+// then can a title's letter case change what is found.
+std::vector<scan::CharacterFinder> finders_of(const std::vector<std::string>& words, bool& folds) {
   std::vector<scan::CharacterFinder> finders;
   finders.reserve(words.size());
   for (std::string word : words) {
     scan::fold_characters(word);
+    for (std::size_t i = 0; i < word.size(); i += scan::character_size(word, i))
+      folds = folds || (word[i] >= 'a' && word[i] <= 'z');
     finders.emplace_back(std::move(word));
   }
   return finders;
@@ -318,13 +322,14 @@ std::vector<int> shown_rows(const ResultsList& list, const CompiledFilter& filte
   const bool unique = filter.unique && columns.link >= 0;
   static const std::string valid = gbk("有效");
   std::unordered_set<std::string> seen;
-  const std::vector<scan::CharacterFinder> required = finders_of(filter.required);
-  const std::vector<scan::CharacterFinder> excluded = finders_of(filter.excluded);
+  bool fold_titles = false;
+  const std::vector<scan::CharacterFinder> required = finders_of(filter.required, fold_titles);
+  const std::vector<scan::CharacterFinder> excluded = finders_of(filter.excluded, fold_titles);
 
   for (int row = 0; row < count; ++row) {
     if (words) {
       std::string title = list.cell_text(row, columns.title);
-      scan::fold_characters(title);
+      if (fold_titles) scan::fold_characters(title);
       bool keep = true;
       for (const scan::CharacterFinder& word : required)
         if (!(keep = contains(title, word))) break;
