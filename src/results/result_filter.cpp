@@ -1,6 +1,7 @@
 #include "results/result_filter.h"
 
 #include <charconv>
+#include <cmath>
 #include <unordered_set>
 
 #include "web/codec.h"
@@ -221,6 +222,8 @@ std::optional<double> parse_size(std::string_view text) {
   const std::size_t power = unit.size() == 1 ? kUnits.find(unit[0]) : std::string_view::npos;
   if (power == std::string_view::npos) return std::nullopt;
   for (std::size_t k = 0; k < power; ++k) number *= 1024;
+  // A size past the largest number is none: it could never be written back.
+  if (!std::isfinite(number)) return std::nullopt;
   return number;
 }
 

@@ -88,7 +88,8 @@ FilterWords parse_filter_words(std::string_view text);
 
 // A size as the sites write it: a number with an optional fraction, blanks
 // allowed, then B, K/KB, M/MB, G/GB or T/TB (any case, an "iB" spelling too;
-// 1 KB = 1 024 B; no unit means bytes). Empty for anything else ("未知").
+// 1 KB = 1 024 B; no unit means bytes). Empty for anything else ("未知"), a
+// size too large for a double included.
 std::optional<double> parse_size(std::string_view text);
 
 // The 40 lower-case hex digits of a magnet link's BitTorrent info-hash (hex

@@ -159,6 +159,7 @@ TEST(ResultFilterSizes, ReadEveryUnitAndSpelling) {
       {"12 XB", {}},
       {"-5 MB", {}},
       {"1 BB", {}},
+      {"1" + std::string(305, '0') + " TB", {}},  // past the largest double
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
