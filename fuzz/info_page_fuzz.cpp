@@ -1,13 +1,15 @@
 // The information page's reader over arbitrary body bytes: the text stops at
 // the first zero byte, every value stands right behind the first occurrence of
-// its marker and runs to its terminator without holding it, and the history
-// items are trimmed, non-empty pieces of the history value.
+// its marker and runs to its terminator without holding it, the history
+// items are trimmed, non-empty pieces of the history value, and a checksum is
+// 64 lower-case hexadecimal digits or none.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz_support.h"
 #include "server/info_page.h"
+#include "server/sha256.h"
 #include "web/codec.h"
 #include "web/text_ops.h"
 
@@ -84,6 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(tagless->find('\0') == std::string::npos);
     FUZZ_CHECK(is_subsequence(*tagless, page));
   }
+  const std::string& sha256 = info.values.update_sha256;
+  FUZZ_CHECK(sha256.empty() || trovix::sha256_digits(sha256) == sha256);
+  FUZZ_CHECK(sha256.empty() || !info.values.update_sha256_unreadable);
   for (const std::string& item : info.history) {
     FUZZ_CHECK(!item.empty() && trovix::trim_text(item) == item);
     FUZZ_CHECK(is_subsequence(item, page));

@@ -32,7 +32,7 @@ struct SearchArguments {
   std::optional<std::string> output;
   bool verbose = false;
   std::optional<int> parallel;
-  FilterSettings filter;  // GBK
+  FilterInput filter;  // as typed (UTF-8), read as the window reads its boxes
 };
 
 std::string lf_line_ends(std::string text) {
@@ -66,13 +66,8 @@ std::string take_value(std::string_view name, std::string_view value, SearchArgu
     parsed.output = std::string(value);
   } else if (name == "--filter") {
     if (!valid_utf8(value)) return "the --filter text is not valid UTF-8";
-    parsed.filter.words = utf8_to_gbk(value);
-    if (gbk_to_utf8(parsed.filter.words) != value)
-      return "the --filter text holds characters that GBK cannot represent";
+    parsed.filter.words = std::string(value);
   } else if (name == "--min-size" || name == "--max-size") {
-    if (!parse_size(value))
-      return std::string(name) + " \"" + std::string(value) +
-             "\" is no size (write a number and a unit: 700MB, 1.5GB, 200 KB)";
     (name == "--min-size" ? parsed.filter.min_size : parsed.filter.max_size) = std::string(value);
   } else {
     const std::optional<OutputFormat> format = output_format_named(value);
@@ -86,9 +81,15 @@ std::string take_value(std::string_view name, std::string_view value, SearchArgu
 // The filter options the engine cannot serve, or whose text cannot be used
 // as a whole: the window hints and goes on, a command says so and stops.
 std::string filter_problem(const SearchArguments& parsed) {
-  const CompiledFilter filter = compile_filter(parsed.filter);
+  const auto no_size = [](std::string_view name, const std::string& value) {
+    return std::string(name) + " \"" + value +
+           "\" is no size (write a number and a unit: 700MB, 1.5GB, 200 KB)";
+  };
+  const CompiledFilter filter = read_filter(parsed.filter);
   for (const FilterProblem problem : filter.problems) {
     switch (problem) {
+      case FilterProblem::words_not_gbk:
+        return "the --filter text holds characters that GBK cannot represent";
       case FilterProblem::too_long:
         return "the --filter text is longer than " + std::to_string(kMaxFilterText) + " bytes";
       case FilterProblem::unbalanced_quote:
@@ -97,10 +98,14 @@ std::string filter_problem(const SearchArguments& parsed) {
         return "the --filter text has a \"-\" with no word after it";
       case FilterProblem::invalid_gbk:
         return "the --filter text holds a word that is not valid text";
+      case FilterProblem::min_size_unreadable:
+        return no_size("--min-size", parsed.filter.min_size);
+      case FilterProblem::max_size_unreadable:
+        return no_size("--max-size", parsed.filter.max_size);
       case FilterProblem::size_range_reversed:
         return "--max-size is below --min-size";
-      default:
-        break;  // unreadable sizes were refused as they were read
+      case FilterProblem::no_size_column:
+        break;  // said below, with the engine's number
     }
   }
   if (parsed.engine == nullptr) return {};
@@ -250,7 +255,7 @@ int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream
     case SearchCommandResult::started:
       break;
   }
-  const CompiledFilter filter = compile_filter(arguments.filter);
+  const CompiledFilter filter = read_filter(arguments.filter);
   int code = 0;
   if (filter.active()) {
     MemoryResultsList shown;

@@ -1,6 +1,7 @@
 #include "results/result_filter.h"
 
 #include <charconv>
+#include <cmath>
 #include <unordered_set>
 
 #include "web/codec.h"
@@ -35,11 +36,12 @@ std::size_t close_quote_at(std::string_view text, std::size_t i) {
   return text.substr(i, 2) == kCloseCurly ? 2 : 0;
 }
 
+// Every byte a character: 0xFF is none, a lead byte needs a second byte.
 bool valid_gbk(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) continue;
-    if (lead == 0x80 || lead == 0xFF || i + 1 >= text.size()) return false;
+    if (static_cast<unsigned char>(text[i]) == 0xFF) return false;
+    if (!scan::is_lead(text[i])) continue;
+    if (i + 1 >= text.size()) return false;
     const auto trail = static_cast<unsigned char>(text[++i]);
     if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
   }
@@ -53,15 +55,41 @@ void add_problem(std::vector<FilterProblem>& problems, FilterProblem problem) {
 }
 
 std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && (is_ascii_blank(text.front()) || text.starts_with(kWideBlank)))
-    text.remove_prefix(text.front() == '\xA1' ? 2 : 1);
-  while (!text.empty() && (is_ascii_blank(text.back()) || text.ends_with(kWideBlank)))
-    text.remove_suffix(is_ascii_blank(text.back()) ? 1 : 2);
-  return text;
+  // Walked forwards: from the end, a full-width blank cannot be told from the
+  // second half of the character before it.
+  std::size_t first = std::string_view::npos;
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t blank = blank_at(text, i)) {
+      i += blank;
+      continue;
+    }
+    if (first == std::string_view::npos) first = i;
+    i += scan::character_size(text, i);
+    end = i;
+  }
+  return first == std::string_view::npos ? std::string_view() : text.substr(first, end - first);
 }
 
-bool contains(std::string_view title, std::string_view word) {
-  return scan::find_at_character(title, word, 0, true) != scan::kNone;
+// The words ready for many titles: each folded once and searched for in
+// folded titles, so a title is read a bounded number of times per word
+// however long the word and however often its start recurs in the title.
+// `folds` is set when a word holds a letter that begins a character: only
+// then can a title's letter case change what is found.
+std::vector<scan::CharacterFinder> finders_of(const std::vector<std::string>& words, bool& folds) {
+  std::vector<scan::CharacterFinder> finders;
+  finders.reserve(words.size());
+  for (std::string word : words) {
+    scan::fold_characters(word);
+    for (std::size_t i = 0; i < word.size(); i += scan::character_size(word, i))
+      folds = folds || (word[i] >= 'a' && word[i] <= 'z');
+    finders.emplace_back(std::move(word));
+  }
+  return finders;
+}
+
+bool contains(std::string_view folded_title, const scan::CharacterFinder& word) {
+  return word.find(folded_title) != scan::kNone;
 }
 
 int base32_value(char c) {
@@ -106,6 +134,8 @@ bool laid_out_by(const ResultsList& list, const EngineRow& engine) {
 
 std::string filter_problem_text(FilterProblem problem) {
   switch (problem) {
+    case FilterProblem::words_not_gbk:
+      return gbk("关键词含有无法识别的字符，未按关键词筛选");
     case FilterProblem::too_long:
       return gbk("关键词太长（最多256字节），未按关键词筛选");
     case FilterProblem::unbalanced_quote:
@@ -192,6 +222,8 @@ std::optional<double> parse_size(std::string_view text) {
   const std::size_t power = unit.size() == 1 ? kUnits.find(unit[0]) : std::string_view::npos;
   if (power == std::string_view::npos) return std::nullopt;
   for (std::size_t k = 0; k < power; ++k) number *= 1024;
+  // A size past the largest number is none: it could never be written back.
+  if (!std::isfinite(number)) return std::nullopt;
   return number;
 }
 
@@ -248,6 +280,19 @@ CompiledFilter compile_filter(const FilterSettings& settings) {
   return filter;
 }
 
+CompiledFilter read_filter(const FilterInput& input) {
+  FilterSettings settings{.words = utf8_to_gbk(input.words),
+                          .min_size = utf8_to_gbk(input.min_size),
+                          .max_size = utf8_to_gbk(input.max_size),
+                          .valid_only = input.valid_only,
+                          .unique = input.unique};
+  const bool words_not_gbk = gbk_to_utf8(settings.words) != input.words;
+  if (words_not_gbk) settings.words.clear();
+  CompiledFilter filter = compile_filter(settings);
+  if (words_not_gbk) filter.problems.insert(filter.problems.begin(), FilterProblem::words_not_gbk);
+  return filter;
+}
+
 FilterColumns filter_columns(const EngineRow& engine) {
   return {.title = engine.column_of(ColumnRole::title),
           .size = engine.column_of(ColumnRole::size),
@@ -280,15 +325,19 @@ std::vector<int> shown_rows(const ResultsList& list, const CompiledFilter& filte
   const bool unique = filter.unique && columns.link >= 0;
   static const std::string valid = gbk("有效");
   std::unordered_set<std::string> seen;
+  bool fold_titles = false;
+  const std::vector<scan::CharacterFinder> required = finders_of(filter.required, fold_titles);
+  const std::vector<scan::CharacterFinder> excluded = finders_of(filter.excluded, fold_titles);
 
   for (int row = 0; row < count; ++row) {
     if (words) {
-      const std::string title = list.cell_text(row, columns.title);
+      std::string title = list.cell_text(row, columns.title);
+      if (fold_titles) scan::fold_characters(title);
       bool keep = true;
-      for (const std::string& word : filter.required)
+      for (const scan::CharacterFinder& word : required)
         if (!(keep = contains(title, word))) break;
-      for (std::size_t k = 0; keep && k < filter.excluded.size(); ++k)
-        keep = !contains(title, filter.excluded[k]);
+      for (std::size_t k = 0; keep && k < excluded.size(); ++k)
+        keep = !contains(title, excluded[k]);
       if (!keep) continue;
     }
     if (sizes) {

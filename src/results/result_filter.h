@@ -17,7 +17,17 @@
 
 namespace trovix {
 
-// What the user typed, as GBK, each box as it stands.
+// What the user typed, each box as it stands, in UTF-8: the page's boxes and
+// the command line's options alike.
+struct FilterInput {
+  std::string words{};
+  std::string min_size{};
+  std::string max_size{};
+  bool valid_only = false;
+  bool unique = false;
+};
+
+// The same as GBK, as the filter reads it.
 struct FilterSettings {
   std::string words{};     // blanks separate words; "-word" excludes; "a phrase" is one word
   std::string min_size{};  // "700 MB", "1.5GB", …; empty: no lower bound
@@ -28,6 +38,7 @@ struct FilterSettings {
 
 // Why part of the input is left unused (the rest still filters).
 enum class FilterProblem {
+  words_not_gbk,     // characters GBK lacks: the words are ignored altogether
   too_long,          // the words are ignored altogether
   unbalanced_quote,  // the open phrase runs to the end of the text
   lone_minus,        // a "-" with nothing after it is ignored
@@ -61,6 +72,12 @@ struct CompiledFilter {
 };
 CompiledFilter compile_filter(const FilterSettings& settings);
 
+// The one reading of typed input, for the window and the command line: the
+// boxes converted to GBK, words that hold characters GBK lacks left unused
+// (they would be searched for as "?"), then compiled. A size with such a
+// character cannot be read.
+CompiledFilter read_filter(const FilterInput& input);
+
 // The words of a filter text (compile_filter's first step).
 struct FilterWords {
   std::vector<std::string> required;
@@ -71,7 +88,8 @@ FilterWords parse_filter_words(std::string_view text);
 
 // A size as the sites write it: a number with an optional fraction, blanks
 // allowed, then B, K/KB, M/MB, G/GB or T/TB (any case, an "iB" spelling too;
-// 1 KB = 1 024 B; no unit means bytes). Empty for anything else ("未知").
+// 1 KB = 1 024 B; no unit means bytes). Empty for anything else ("未知"), a
+// size too large for a double included.
 std::optional<double> parse_size(std::string_view text);
 
 // The 40 lower-case hex digits of a magnet link's BitTorrent info-hash (hex

@@ -246,10 +246,11 @@ bool transfer(const DownloadRequest& request, Download::State& state,
   }
 
   const bool end_marked = t.chunked || (t.announced >= 0 && t.written == t.announced);
-  bool complete =
-      finished && result == CURLE_OK && !t.refused && t.headers_done && t.written > 0 &&
-      end_marked && starts_like_program(t.head) &&
-      (request.sha256.empty() || t.hash.hex_digest() == to_lower(trim_text(request.sha256)));
+  // A checksum that cannot be read is matched by no file.
+  const std::optional<std::string> expected = sha256_digits(request.sha256);
+  bool complete = finished && result == CURLE_OK && !t.refused && t.headers_done && t.written > 0 &&
+                  end_marked && starts_like_program(t.head) &&
+                  (request.sha256.empty() || (expected && t.hash.hex_digest() == *expected));
   if (t.fd >= 0) {
     if (::close(t.fd) != 0) complete = false;
   }

@@ -56,7 +56,8 @@ struct DownloadRequest {
   // An extra CA bundle trusted besides the system's (empty: the system's only).
   std::string ca_file;
   // The file's SHA-256 as the information page names it (64 hexadecimal
-  // digits); empty: not checked. A file that does not match is refused.
+  // digits, white space around them allowed); empty: not checked. A file that
+  // does not match is refused, and so is every file when it cannot be read.
   std::string sha256;
 };
 

@@ -61,6 +61,11 @@ std::string bad_program_name_message() {
   return gbk(
       "服务器给出的新版软件文件名无效，无法自动更新。\r\n请点击“不能更新点我”，手动下载最新版本！");
 }
+std::string unreadable_checksum_message() {
+  return gbk(
+      "服务器给出的新版软件校验码（SHA256）无法识别，无法自动更新。\r\n"
+      "请点击“不能更新点我”，手动下载最新版本！");
+}
 std::string script_failed_message() {
   return gbk(
       "替换脚本无法写入或启动，旧版本未作改动。\r\n请点击“不能更新点我”，手动下载最新版本！");

@@ -31,6 +31,7 @@ std::string download_complete_title();    // "温馨提示："
 std::string download_complete_message();  // shown before the program is replaced
 std::string folder_not_writable_message();
 std::string bad_program_name_message();
+std::string unreadable_checksum_message();  // the page's SHA-256 is no checksum
 std::string script_failed_message();
 
 }  // namespace trovix

@@ -1,6 +1,8 @@
 #include "server/info_page.h"
 
+#include "server/sha256.h"
 #include "web/codec.h"
+#include "web/gbk_scan.h"
 #include "web/text_ops.h"
 
 namespace trovix {
@@ -36,6 +38,58 @@ std::string value_of(std::string_view page, const Marker& marker) {
   // From the start, letter case respected: the first marker counts, and its
   // value ends at the next byte equal to the terminator.
   return text_between(page, marker.text, marker.terminator, 1, false);
+}
+
+// Bytes at i that only lay the checksum out: white space (line breaks, tabs
+// and the full-width blank included), a tag such as <p> or <br/>, or &nbsp;.
+std::size_t layout_at(std::string_view value, std::size_t i) {
+  const char c = value[i];
+  if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+  if (value.substr(i, 2) == "\xA1\xA1") return 2;
+  if (c == '<') {
+    // '>' is below every second byte, so it always ends the tag.
+    const std::size_t close = value.find('>', i);
+    return close == std::string_view::npos ? 0 : close + 1 - i;
+  }
+  if (compare_text(value.substr(i, 6), "&nbsp;", false) == 0) return 6;
+  return 0;
+}
+
+// The checksum as the page lays it out, without the layout before and after
+// it (walked forwards, so a full-width blank is never taken from the middle
+// of a character).
+std::string_view without_layout(std::string_view value) {
+  std::size_t first = std::string_view::npos;
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < value.size();) {
+    if (const std::size_t layout = layout_at(value, i)) {
+      i += layout;
+      continue;
+    }
+    if (first == std::string_view::npos) first = i;
+    i += scan::character_size(value, i);
+    end = i;
+  }
+  return first == std::string_view::npos ? std::string_view() : value.substr(first, end - first);
+}
+
+// The checksum between its markers. Half a pair names none, as on pages from
+// before the checksum; a whole pair around anything but 64 hexadecimal digits
+// names one that no file can match.
+void read_checksum(std::string_view page, ServerValues& values) {
+  const Marker& marker = markers().update_sha256;
+  const int open = find_text(page, marker.text);
+  if (open == -1) return;
+  const int from = open + text_length(marker.text);
+  const int close = find_text(page, marker.terminator, from);
+  if (close == -1) return;
+  const std::optional<std::string> digits =
+      sha256_digits(without_layout(text_mid(page, from, close - from)));
+  if (digits) {
+    values.update_sha256 = *digits;
+  } else {
+    values.update_sha256_unreadable = true;
+  }
 }
 
 }  // namespace
@@ -93,7 +147,7 @@ InfoPage read_info_page(std::string_view page) {
   info.values.popup_content = remove_paragraph_tags(value_of(page, m.popup_content));
   info.values.scroll_notice = value_of(page, m.scroll_notice);
   info.values.notice_link = value_of(page, m.notice_link);
-  info.values.update_sha256 = trim_text(value_of(page, m.update_sha256));
+  read_checksum(page, info.values);
   info.history = cut_history_items(remove_paragraph_tags(value_of(page, m.history)));
   return info;
 }

@@ -1,7 +1,7 @@
 // Reading the program server's information page: each value stands behind a
 // bracketed marker and runs to the first following byte of its one-letter
-// terminator; the optional checksum "【SHA256】" runs to "【/SHA256】". Pure functions over GBK
-// bytes, safe on any input.
+// terminator; the optional checksum "【SHA256】" runs to "【/SHA256】", white space and
+// markup around it left out. Pure functions over GBK bytes, safe on any input.
 #pragma once
 
 #include <string>

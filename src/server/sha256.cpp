@@ -101,4 +101,18 @@ std::string sha256_hex(std::string_view bytes) {
   return hash.hex_digest();
 }
 
+std::optional<std::string> sha256_digits(std::string_view text) {
+  constexpr std::string_view kWhiteSpace = " \t\r\n\f\v";
+  const std::size_t first = text.find_first_not_of(kWhiteSpace);
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(kWhiteSpace) + 1 - first);
+  if (text.size() != 64) return std::nullopt;
+  std::string digits(text);
+  for (char& c : digits) {
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+  }
+  return digits;
+}
+
 }  // namespace trovix

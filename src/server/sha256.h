@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,10 @@ class Sha256 {
 };
 
 std::string sha256_hex(std::string_view bytes);
+
+// A checksum as written: 64 hexadecimal digits in either case, with white
+// space (blanks, tabs, line breaks) around them, as 64 lower-case digits;
+// nothing for anything else (63 or 65 digits, a letter past "f").
+std::optional<std::string> sha256_digits(std::string_view text);
 
 }  // namespace trovix

@@ -243,7 +243,7 @@ int compare_text(std::string_view a, std::string_view b, bool case_sensitive) {
       y = static_cast<unsigned char>(scan::fold(static_cast<char>(y)));
     }
     if (x != y) return x < y ? -1 : 1;
-    trail = !trail && x >= 0x80;
+    trail = !trail && is_lead(a[i]);
     ++i;
   }
   if (a.size() == b.size()) return 0;
@@ -252,9 +252,7 @@ int compare_text(std::string_view a, std::string_view b, bool case_sensitive) {
 
 std::string to_lower(std::string_view text) {
   std::string out(text);
-  for (std::size_t i = 0; i < out.size(); i += scan::character_size(out, i)) {
-    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + ('a' - 'A'));
-  }
+  scan::fold_characters(out);
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "web/codec.h"
+#include "web/gbk_scan.h"
 #include "web/text_ops.h"
 
 namespace trovix {
@@ -80,11 +81,8 @@ std::string encode_request_url(std::string_view url) {
       // A run of two-byte GBK characters (a trail byte may lie in the ASCII
       // range) goes out as the percent-escaped UTF-8 of that text.
       const std::size_t run_start = i;
-      while (i < url.size() && static_cast<unsigned char>(url[i]) >= 0x80) {
-        const unsigned char lead = static_cast<unsigned char>(url[i]);
-        const bool two_bytes = lead >= 0x81 && lead <= 0xFE && i + 1 < url.size();
-        i += two_bytes ? 2 : 1;
-      }
+      while (i < url.size() && static_cast<unsigned char>(url[i]) >= 0x80)
+        i += scan::character_size(url, i);
       const std::string_view run = url.substr(run_start, i - run_start);
       const std::string utf8 = gbk_to_utf8(run);
       for (char byte : utf8.empty() ? std::string(run) : utf8) {

@@ -128,6 +128,8 @@ TEST_F(CommandLine, BadArgumentsExitWithTwoAndSayWhy) {
        "--min-size \"big\" is no size (write a number and a unit: 700MB, 1.5GB, 200 KB)"},
       {{"search", "--engine", "1", "--max-size=1 XB", "k"},
        "--max-size \"1 XB\" is no size (write a number and a unit: 700MB, 1.5GB, 200 KB)"},
+      {{"search", "--engine", "1", "--min-size", "３０GB", "k"},  // as the page reads it
+       "--min-size \"３０GB\" is no size (write a number and a unit: 700MB, 1.5GB, 200 KB)"},
       {{"search", "--engine", "1", "--min-size", "2GB", "--max-size", "1GB", "k"},
        "--max-size is below --min-size"},
       {{"search", "--engine", "1", "--valid-only", "k"},

@@ -155,6 +155,12 @@ TEST_F(SearchCommand, FilterWritesOnlyTheRowsItShows) {
       run_trovix({"search", "--engine", "0", "--format", "txt", "--filter", "-1 -2", "demo"});
   ASSERT_EQ(txt.code, 0) << txt.err;
   EXPECT_EQ(lines_of(txt.out).size(), 63u);  // 3 … 9, and 30 … 99 without a 1 or a 2
+
+  // The euro sign is a character of its own, as the page takes it.
+  const CommandLineRun euro = run_trovix({"search", "--engine", "0", "--filter", "€", "demo"});
+  ASSERT_EQ(euro.code, 0) << euro.err;
+  EXPECT_NE(euro.err.find("trovix: the filter shows 0 of 100 rows\n"), std::string::npos)
+      << euro.err;
 }
 
 // Sizes, validity and duplicates against the simulator's sites.
@@ -171,6 +177,11 @@ TEST_F(SearchCommand, FilterReadsSizesStatesAndLinksOfRealPages) {
   EXPECT_LT(big_rows.size(), all_rows.size());
   for (std::size_t r = 1; r < big_rows.size(); ++r)
     EXPECT_NE(big_rows[r][3].find("GB"), std::string::npos) << big_rows[r][3];
+  // A full-width blank inside the size, as the page takes it.
+  const CommandLineRun wide = run_trovix(
+      {"search", "--engine", "1", "--services", sim.services_file(), "--min-size", "1　GB", "k30"});
+  ASSERT_EQ(wide.code, 0) << wide.err;
+  EXPECT_EQ(wide.out, big.out);
 
   const CommandLineRun valid = run_trovix(
       {"search", "--engine", "5", "--services", sim.services_file(), "--valid-only", "k12"});

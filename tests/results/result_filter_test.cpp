@@ -54,6 +54,11 @@ TEST(ResultFilterWords, MatchTitlesByCharacters) {
       {zha, shang, false},  // second bytes keep their case
       {shang, "abc" + shang, true},
       {"-a", shang, true},
+      {"abc",
+       "\x80"
+       "abc",
+       true},  // 0x80, the euro sign, is a character of one byte
+      {"\x80", "x\x80", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(gbk_to_utf8(c.words) + " / " + gbk_to_utf8(c.title));
@@ -74,7 +79,8 @@ TEST(ResultFilterWords, InputItCannotUseGivesAHintAndKeepsTheRest) {
       {"--x", {}, {"-x"}, {}},
       {"\"\" -\"\" x\"y\"", {"x", "y"}, {}, {}},
       {"ok \x81", {"ok"}, {}, {FilterProblem::invalid_gbk}},
-      {"ok \x80\x41", {"ok"}, {}, {FilterProblem::invalid_gbk}},
+      {"ok \xFF\x41", {"ok"}, {}, {FilterProblem::invalid_gbk}},
+      {"\x80\x41", {"\x80\x41"}, {}, {}},  // the euro sign and "A"
       {std::string(10000, 'x'), {}, {}, {FilterProblem::too_long}},
       {std::string(kMaxFilterText, 'x'), {std::string(kMaxFilterText, 'x')}, {}, {}},
   };
@@ -87,6 +93,46 @@ TEST(ResultFilterWords, InputItCannotUseGivesAHintAndKeepsTheRest) {
   }
   for (const FilterProblem problem : {FilterProblem::too_long, FilterProblem::size_range_reversed})
     EXPECT_FALSE(filter_problem_text(problem).empty());
+}
+
+// Typed text (UTF-8, from the page's boxes or the command line) is read one
+// way: converted to GBK once, then parsed as GBK.
+TEST(ResultFilterInput, TypedTextIsReadOneWay) {
+  constexpr double kG = 1024.0 * 1024 * 1024;
+  struct Case {
+    FilterInput input;
+    std::vector<std::string> required;
+    std::optional<double> min_bytes;
+    Problems problems;
+  };
+  const Case cases[] = {
+      {{.words = "€abc 第八季"},
+       {"\x80"
+        "abc",
+        gbk("第八季")},
+       {},
+       {}},
+      {{.words = "show \U0001F600 -x"}, {}, {}, {FilterProblem::words_not_gbk}},
+      {{.words = "\U0001F600 \"open"}, {}, {}, {FilterProblem::words_not_gbk}},
+      {{.min_size = "30　GB"}, {}, 30 * kG, {}},  // a full-width blank
+      {{.min_size = "　1.5 gb　"}, {}, 1.5 * kG, {}},
+      {{.min_size = "３０GB"}, {}, {}, {FilterProblem::min_size_unreadable}},  // full-width digits
+      {{.min_size = "1 \U0001F600B"}, {}, {}, {FilterProblem::min_size_unreadable}},
+      {{.min_size = " 　"}, {}, {}, {}},  // a blank box sets no bound
+      {{.words = "\U0001F600", .max_size = "big"},
+       {},
+       {},
+       {FilterProblem::words_not_gbk, FilterProblem::max_size_unreadable}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.words + " / " + c.input.min_size + " / " + c.input.max_size);
+    const CompiledFilter filter = read_filter(c.input);
+    EXPECT_EQ(filter.required, c.required);
+    EXPECT_EQ(filter.min_bytes, c.min_bytes);
+    EXPECT_EQ(filter.problems, c.problems);
+  }
+  EXPECT_EQ(gbk_to_utf8(filter_problem_text(FilterProblem::words_not_gbk)),
+            "关键词含有无法识别的字符，未按关键词筛选");
 }
 
 TEST(ResultFilterSizes, ReadEveryUnitAndSpelling) {
@@ -113,6 +159,7 @@ TEST(ResultFilterSizes, ReadEveryUnitAndSpelling) {
       {"12 XB", {}},
       {"-5 MB", {}},
       {"1 BB", {}},
+      {"1" + std::string(305, '0') + " TB", {}},  // past the largest double
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -149,6 +196,8 @@ TEST(ResultFilterDuplicates, KeyOnTheInfoHashWhateverItsSpelling) {
   EXPECT_NE(duplicate_key("https://pan.example/s/1abc"),
             duplicate_key("https://pan.example/s/1abd"));
   EXPECT_EQ(duplicate_key("  "), "");
+  // B0 A1 is one character, the last A1 a lone lead byte: no blank to trim.
+  EXPECT_EQ(duplicate_key("a\xB0\xA1\xA1"), "address:a\xB0\xA1\xA1");
 }
 
 // Each engine's columns by their roles, and the engine that laid a list out

@@ -195,8 +195,9 @@ TEST_F(DownloadTest, ANamedChecksumMustMatch) {
     std::string expected;
   };
   for (const Case& c :
-       {Case{right, "3 4 "}, Case{" " + upper + " ", "3 4 "}, Case{named("wrong"), "3 9 "},
-        Case{right.substr(1), "3 9 "}, Case{"not a checksum", "3 9 "}}) {
+       {Case{right, "3 4 "}, Case{" " + upper + " ", "3 4 "}, Case{"\r\n" + right + "\t", "3 4 "},
+        Case{named("lines"), "3 4 "}, Case{named("wrong"), "3 9 "}, Case{right.substr(1), "3 9 "},
+        Case{"not a checksum", "3 9 "}}) {
     SCOPED_TRACE(c.sha256);
     forget_events();
     Download download;

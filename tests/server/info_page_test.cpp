@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -38,25 +39,51 @@ TEST(InfoPage, EveryValueStandsBetweenItsMarkerAndTerminator) {
   EXPECT_EQ(info.history, gbk_items({"一", "二"}));
 }
 
-// The optional checksum stands between its own two markers; a page without
-// it (every older page) reads as before, with no checksum named.
-TEST(InfoPage, TheChecksumIsOptional) {
-  const std::string digest(64, 'a');
+// The optional checksum stands between its own two markers, laid out as the
+// page likes (its own line, a tab, a paragraph); a page without the pair
+// (every older page) reads as before, with no checksum named; a pair around
+// anything but 64 hexadecimal digits names a checksum that cannot be read.
+TEST(InfoPage, TheChecksumIsReadWhereverTheMarkersPutIt) {
+  const std::string digest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+  std::string upper = digest;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  enum class Named { no, yes, unreadable };
   struct Case {
-    std::string page;
-    std::string sha256;
+    std::string between;  // what stands between the markers; "-" for no pair at all
+    Named named;
   };
   const Case cases[] = {
-      {gbk("【最新版本号】1.2.0b【SHA256】 ") + digest + gbk(" 【/SHA256】【软件名称】Ta"), digest},
-      {gbk("【最新版本号】1.2.0b【软件名称】Ta"), ""},
-      {gbk("【最新版本号】1.2.0b【SHA256】") + digest + gbk("【软件名称】Ta"), ""},
+      {digest, Named::yes},
+      {" " + upper + " ", Named::yes},
+      {"\r\n" + digest + "\r\n", Named::yes},
+      {"\n\t" + digest + "\t\n", Named::yes},
+      {"</div>\r\n<p>" + digest + "</p>\r\n<div>", Named::yes},
+      {"<P class=\"sum\">&nbsp;" + digest + "<br/></P>", Named::yes},
+      {gbk("　") + digest + gbk("　"), Named::yes},  // full-width blanks
+      {digest.substr(1), Named::unreadable},         // 63 digits
+      {digest + "0", Named::unreadable},             // 65
+      {digest.substr(1) + "g", Named::unreadable},
+      {digest.substr(0, 32) + " " + digest.substr(32), Named::unreadable},  // cut in two
+      {"<p>" + digest, Named::yes},
+      {"<p" + digest, Named::unreadable},  // a tag that never closes
+      {" <p></p> ", Named::unreadable},    // nothing
+      {"-", Named::no},
   };
   for (const Case& c : cases) {
-    const InfoPage info = read_info_page(c.page);
-    EXPECT_EQ(info.values.update_sha256, c.sha256) << c.page;
+    SCOPED_TRACE(c.between);
+    const std::string pair =
+        c.between == "-" ? "" : gbk("【SHA256】") + c.between + gbk("【/SHA256】");
+    const InfoPage info =
+        read_info_page(gbk("【最新版本号】1.2.0b") + pair + gbk("【软件名称】Ta"));
+    EXPECT_EQ(info.values.update_sha256, c.named == Named::yes ? digest : "");
+    EXPECT_EQ(info.values.update_sha256_unreadable, c.named == Named::unreadable);
     EXPECT_EQ(info.newest_version, "1.2.0");
     EXPECT_EQ(info.values.new_program_file, "T.exe");
   }
+  // Half a pair names nothing, as before the checksum was known.
+  const InfoPage half = read_info_page(gbk("【最新版本号】1.2.0b【SHA256】") + digest);
+  EXPECT_EQ(half.values.update_sha256, "");
+  EXPECT_FALSE(half.values.update_sha256_unreadable);
 }
 
 TEST(InfoPage, EdgeCasesOfTheDescription) {
@@ -126,8 +153,10 @@ TEST(InfoPage, HostilePagesGiveTheirValuesOrNothing) {
   const std::string invalid =
       std::string("\x81\xff\xfe\x80", 4) + gbk("【滚动公告】") + std::string("\x81\x20", 2) + "o";
   EXPECT_EQ(read_info_page(invalid).values.scroll_notice, std::string("\x81\x20", 2));
-  // A lead byte swallows the terminator after it as its second byte: no value.
-  EXPECT_EQ(read_info_page(gbk("【滚动公告】") + "\xff" + "o").values.scroll_notice, "");
+  // A lead byte swallows the terminator after it as its second byte: no
+  // value; 0xFF is a character of its own, as the codecs read it.
+  EXPECT_EQ(read_info_page(gbk("【滚动公告】") + "\x81" + "o").values.scroll_notice, "");
+  EXPECT_EQ(read_info_page(gbk("【滚动公告】") + "\xff" + "o").values.scroll_notice, "\xff");
 
   // Nothing but openings, or a page of stray lead bytes: no items, no crash.
   std::string openings = gbk("【更新内容】");

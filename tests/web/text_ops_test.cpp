@@ -61,6 +61,16 @@ TEST(FindText, PositionsStartsAndCharacterBoundaries) {
       {"X\x81\x41", "x\x81\x41", 1, true, 1},
       // A lead byte at the very end stands alone.
       {"a\xB0", "\xB0", 1, false, 2},
+      // 0x80 (the euro sign) and 0xFF are characters of one byte.
+      {"\x80"
+       "abc",
+       "abc", 1, false, 2},
+      {"\xFF"
+       "A",
+       "a", 1, true, 2},
+      {"\x81\x80"
+       "A",
+       "a", 1, true, 3},
       {"a\0b"s, "b", 1, false, 3},
   };
   for (const auto& c : cases) {
@@ -83,6 +93,8 @@ TEST(FindText, LongRunsOfTwoByteCharacters) {
 
 // The scan as plainly written: candidates at character starts from start on,
 // comparing byte by byte. The fast search must agree with it everywhere.
+bool is_lead(char c) { return static_cast<unsigned char>(c) >= 0x81 && c != '\xFF'; }
+
 int plain_find(const std::string& text, const std::string& search, int start, bool fold_case) {
   const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   std::size_t i = static_cast<std::size_t>(start < 1 ? 1 : start) - 1;
@@ -93,17 +105,17 @@ int plain_find(const std::string& text, const std::string& search, int start, bo
       const char a = text[i + k];
       const char b = search[k];
       equal = (fold_case && !trail) ? fold(a) == fold(b) : a == b;
-      trail = !trail && static_cast<unsigned char>(b) >= 0x80;
+      trail = !trail && is_lead(b);
     }
     if (equal) return static_cast<int>(i) + 1;
-    i += static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1;
+    i += is_lead(text[i]) ? 2 : 1;
   }
   return -1;
 }
 
 TEST(FindText, AgreesWithThePlainScanOnMixedBytes) {
   // Letters, lead bytes and bytes that are both second bytes and letters.
-  const char alphabet[] = {'a', 'A', 'b', '\x81', '\xB0', '\xA1', 'B'};
+  const char alphabet[] = {'a', 'A', 'b', '\x81', '\xB0', '\xA1', 'B', '\x80', '\xFF'};
   unsigned seed = 12345;
   const auto next = [&seed] { return (seed = seed * 1103515245U + 12345U) >> 16; };
   for (int round = 0; round < 20000; ++round) {
@@ -241,12 +253,23 @@ TEST(CompareText, SignsCaseAndTwoByteUnits) {
     int sign;
   };
   const std::vector<Case> cases = {
-      {"abc", "abc", true, 0},    {"abc", "abd", true, -1},
-      {"abd", "abc", true, 1},    {"ab", "abc", true, -1},
-      {"", "", true, 0},          {"", "a", true, -1},
-      {"ABC", "abc", true, -1},   {"ABC", "abc", false, 0},
-      {"abc", "ABD", false, -1},  {"_", "A", false, -1},
-      {"a", kZhongWen, true, -1}, {kTrailA, "\x81\x61", false, -1},  // second bytes are not letters
+      {"abc", "abc", true, 0},
+      {"abc", "abd", true, -1},
+      {"abd", "abc", true, 1},
+      {"ab", "abc", true, -1},
+      {"", "", true, 0},
+      {"", "a", true, -1},
+      {"ABC", "abc", true, -1},
+      {"ABC", "abc", false, 0},
+      {"abc", "ABD", false, -1},
+      {"_", "A", false, -1},
+      {"a", kZhongWen, true, -1},
+      {kTrailA, "\x81\x61", false, -1},  // second bytes are not letters
+      {"\x80"
+       "A",
+       "\x80"
+       "a",
+       false, 0},  // the euro sign is one byte, so the letter after it folds
   };
   for (const auto& c : cases) {
     const int r = compare_text(c.a, c.b, c.case_sensitive);
@@ -258,6 +281,12 @@ TEST(LetterCase, OnlyAsciiLettersChange) {
   EXPECT_EQ(to_lower("AbC" + kTrailA + "Z"), "abc" + kTrailA + "z");
   EXPECT_EQ(to_upper("abc\x81\x61z"), "ABC\x81\x61Z");
   EXPECT_EQ(to_upper(""), "");
+  EXPECT_EQ(to_lower("\x80"
+                     "A\xFF"
+                     "B"),
+            "\x80"
+            "a\xFF"
+            "b");
 }
 
 TEST(Numbers, ReadTheLeadingDecimalNumber) {

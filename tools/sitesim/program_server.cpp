@@ -114,10 +114,15 @@ void register_program_server(httplib::Server& server, const SimConfig& config) {
             ? "?rate=" +
                   std::to_string(std::strtoull(req.get_param_value("rate").c_str(), nullptr, 10))
             : "";
-    // &sha256=right names the default file's checksum, &sha256=wrong another one.
+    // &sha256=right names the default file's checksum, &sha256=wrong another
+    // one; &sha256=lines the right one on a line of its own inside a <p>, after
+    // a tab, and &sha256=short the right one less its first digit.
+    const std::string which = req.get_param_value("sha256");
     std::string sha256;
-    if (req.get_param_value("sha256") == "right") sha256 = update_file_sha256();
-    if (req.get_param_value("sha256") == "wrong") sha256 = std::string(64, 'e');
+    if (which == "right") sha256 = update_file_sha256();
+    if (which == "wrong") sha256 = std::string(64, 'e');
+    if (which == "lines") sha256 = "\r\n<p>\t" + update_file_sha256() + "</p>\r\n";
+    if (which == "short") sha256 = update_file_sha256().substr(1);
     if (req.has_param("version"))
       res.set_content(info_page(config, req.get_param_value("version"), update_query, sha256),
                       kGbkHtml);

@@ -14,5 +14,7 @@ std::string to_gbk(const QString& text);
 inline QString from_utf8(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
+// A widget's text for a core reading that takes UTF-8 (the command line's input).
+inline std::string to_utf8(const QString& text) { return text.toStdString(); }
 
 }  // namespace trovix

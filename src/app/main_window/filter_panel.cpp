@@ -27,8 +27,6 @@ const QString kUsage = QStringLiteral(
     "· 去除重复：磁力链接特征码或分享地址相同的结果只显示第一条。\n"
     "点击表头排序后筛选照样有效；导出时只导出显示的结果。");
 
-QString unusable_text_hint() { return QStringLiteral("关键词含有无法识别的字符，未按关键词筛选"); }
-
 }  // namespace
 
 QString filter_count_text(int shown, int total) {
@@ -75,17 +73,13 @@ void FilterPanel::update_valid_only() {
 
 void FilterPanel::read_boxes() {
   const WorkPage& page = *parts_.page;
-  FilterSettings settings;
-  const QString words = page.secondary_keyword_box->text();
-  settings.words = to_gbk(words);
-  // Characters GBK lacks would be searched for as "?": leave the words unused.
-  unusable_text_ = from_gbk(settings.words) != words;
-  if (unusable_text_) settings.words.clear();
-  settings.min_size = to_gbk(page.min_size_box->text());
-  settings.max_size = to_gbk(page.max_size_box->text());
-  settings.valid_only = page.valid_only_box->isEnabled() && page.valid_only_box->isChecked();
-  settings.unique = page.unique_box->isChecked();
-  filter_ = compile_filter(settings);
+  // Read as the command line reads its options, so both take the same input.
+  filter_ = read_filter(
+      {.words = to_utf8(page.secondary_keyword_box->text()),
+       .min_size = to_utf8(page.min_size_box->text()),
+       .max_size = to_utf8(page.max_size_box->text()),
+       .valid_only = page.valid_only_box->isEnabled() && page.valid_only_box->isChecked(),
+       .unique = page.unique_box->isChecked()});
 }
 
 void FilterPanel::apply() {
@@ -97,7 +91,6 @@ void FilterPanel::apply() {
     parts_.results->select_row(-1);
 
   QStringList hints;
-  if (unusable_text_) hints << unusable_text_hint();
   for (const FilterProblem problem : filter_.problems)
     hints << from_gbk(filter_problem_text(problem));
   for (const FilterProblem problem :

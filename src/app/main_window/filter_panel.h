@@ -50,8 +50,6 @@ class FilterPanel : public QObject {
   Parts parts_;
   QPointer<ResultsModel> model_;  // its row filter calls back here
   CompiledFilter filter_;
-  std::vector<FilterProblem> input_problems_;
-  bool unusable_text_ = false;  // the words hold characters GBK lacks
   int shown_ = 0;
   int total_ = 0;
 };

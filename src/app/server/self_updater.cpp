@@ -63,6 +63,11 @@ void SelfUpdater::start() {
     hooks_.message(QMessageBox::Critical, kDefaultTitle, from_gbk(bad_program_name_message()));
     return;
   }
+  if (checksum_unreadable_) {
+    // No file could pass the check: say why rather than download in vain.
+    hooks_.message(QMessageBox::Critical, kDefaultTitle, from_gbk(unreadable_checksum_message()));
+    return;
+  }
   if (button_ != nullptr) button_->setEnabled(false);
   state_ = State::kChecking;
   job_.start(
@@ -90,6 +95,7 @@ void SelfUpdater::on_checked(bool folder_writable) {
             this, [this, event, value] { on_event(event, value); }, Qt::QueuedConnection);
       });
   request.ca_file = web_ca_file();
+  request.sha256 = sha256_;
   if (tuning_) tuning_(request);
   // An unusable address starts nothing and sends no event.
   state_ = download_.add_request(std::move(request)) ? State::kDownloading : State::kStopped;
@@ -165,8 +171,7 @@ void attach_self_update(UpdateWindow& window, std::string program_path, DesktopH
     auto* updater = new SelfUpdater(
         {update.progress_bar(), update.size_label(), update.progress_label(), update.speed_label()},
         values.update_address, values.new_program_file, program_path, hooks, &update);
-    updater->set_request_tuning(
-        [sha256 = values.update_sha256](DownloadRequest& request) { request.sha256 = sha256; });
+    updater->set_checksum(values.update_sha256, values.update_sha256_unreadable);
     updater->set_update_button(update.update_button());
     updater->set_history_sink([box = update.history_box()](const QString& line) {
       QString text = line;

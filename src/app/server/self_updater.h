@@ -53,14 +53,21 @@ class SelfUpdater : public QObject {
   void set_history_sink(std::function<void(const QString&)> sink) { history_ = std::move(sink); }
   // What ends the program once the script runs (default: exit code 0 at once).
   void set_program_ender(std::function<void()> ender) { ender_ = std::move(ender); }
+  // The new file's SHA-256 as the information page names it (empty: none);
+  // `unreadable` when the page names one that is no SHA-256.
+  void set_checksum(std::string sha256, bool unreadable) {
+    sha256_ = std::move(sha256);
+    checksum_unreadable_ = unreadable;
+  }
   // Tests shorten the request's time-outs here.
   void set_request_tuning(std::function<void(DownloadRequest&)> tuning) {
     tuning_ = std::move(tuning);
   }
 
   // The press of "立即更新". A new program name that is not a plain file name,
-  // or a program folder that cannot be written, is refused with a stop box
-  // before anything is downloaded; the button then stays usable.
+  // a checksum that cannot be read, or a program folder that cannot be
+  // written is refused with a stop box before anything is downloaded; the
+  // button then stays usable.
   void start();
 
   State state() const { return state_; }
@@ -78,6 +85,8 @@ class SelfUpdater : public QObject {
   std::string new_program_file_;
   std::string run_directory_;
   std::string program_file_name_;
+  std::string sha256_;
+  bool checksum_unreadable_ = false;
   DesktopHooks hooks_;
   QAbstractButton* button_ = nullptr;
   std::function<void(const QString&)> history_;

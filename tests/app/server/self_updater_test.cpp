@@ -148,21 +148,26 @@ TEST_F(SelfUpdaterTest, EmptyAddressStartsNothing) {
 }
 
 // Refusals come before anything is downloaded, in a stop box that points to
-// the manual download; the button stays usable.
-TEST_F(SelfUpdaterTest, UnwritableFolderOrUnsafeNameIsRefusedFirst) {
+// the manual download; the button stays usable. A checksum the page names but
+// that cannot be read is one: no file could pass it.
+TEST_F(SelfUpdaterTest, UnwritableFolderUnsafeNameOrUnreadableChecksumIsRefusedFirst) {
   struct Case {
     std::string new_name;
     fs::path program;
     std::string message;
+    bool unreadable_checksum = false;
   };
-  for (const Case& c : {Case{"Trovix.exe", "/proc/1/trovix", folder_not_writable_message()},
-                        Case{"../Trovix.exe", folder_ / "trovix", bad_program_name_message()},
-                        Case{"a\"b.exe", folder_ / "trovix", bad_program_name_message()}}) {
+  for (const Case& c :
+       {Case{"Trovix.exe", "/proc/1/trovix", folder_not_writable_message()},
+        Case{"../Trovix.exe", folder_ / "trovix", bad_program_name_message()},
+        Case{"a\"b.exe", folder_ / "trovix", bad_program_name_message()},
+        Case{"Trovix.exe", folder_ / "trovix", unreadable_checksum_message(), true}}) {
     SCOPED_TRACE(c.new_name);
     messages_.clear();
     history_.clear();
     button_.setEnabled(true);
-    make("", c.new_name, c.program).start();
+    make("", c.new_name, c.program).set_checksum("", c.unreadable_checksum);
+    updater_->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages_.empty(); }, 5000));
     EXPECT_EQ(messages_[0].icon, QMessageBox::Critical);
     EXPECT_EQ(messages_[0].text, from_gbk(c.message));
@@ -223,6 +228,39 @@ TEST_F(SelfUpdateWiringTest, UpdateButtonDownloadsAndReplacesTheProgram) {
   ASSERT_TRUE(wait_until([&] { return !fs::exists(folder / "5update.sh"); }));
   EXPECT_EQ(fs::file_size(folder / "Trovix.exe"), 1000000u);
   EXPECT_FALSE(fs::exists(folder / "trovix"));
+}
+
+// The checksum the page names reaches the download however the page lays it
+// out; one that cannot be read is named in the stop box, not as a failed
+// download.
+TEST_F(SelfUpdateWiringTest, ThePagesChecksumIsCheckedOrItsUnreadabilityReported) {
+  const fs::path folder = temp_ / "program folder";
+  fs::create_directories(folder);
+  std::ofstream(folder / "trovix") << "old program";
+  UpdateWindow& laid_out = open("/qnvt/qnvt.html?version=1.2.0&sha256=lines");
+  ASSERT_EQ(laid_out.state(), UpdateWindow::State::update_available);
+  bool ended = false;
+  attach_self_update(laid_out, (folder / "trovix").string(), recording_hooks(messages_, opened_),
+                     [&ended] { ended = true; });
+  laid_out.update_button()->click();
+  ASSERT_TRUE(wait_until([&] { return ended; }));
+  ASSERT_TRUE(wait_until([&] { return !fs::exists(folder / "5update.sh"); }));
+  EXPECT_EQ(fs::file_size(folder / "Trovix.exe"), 1000000u);
+
+  messages_.clear();
+  std::ofstream(folder / "trovix") << "old program";
+  UpdateWindow& cut = open("/qnvt/qnvt.html?version=1.2.0&sha256=short");
+  ASSERT_EQ(cut.state(), UpdateWindow::State::update_available);
+  attach_self_update(cut, (folder / "trovix").string(), recording_hooks(messages_, opened_));
+  const QString history = cut.history_box()->toPlainText();
+  cut.update_button()->click();
+  ASSERT_TRUE(wait_until([&] { return !messages_.empty(); }));
+  EXPECT_EQ(messages_[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(messages_[0].text, from_gbk(unreadable_checksum_message()));
+  EXPECT_EQ(cut.history_box()->toPlainText(), history);  // no "下载失败" line
+  EXPECT_TRUE(cut.update_button()->isEnabled());
+  EXPECT_FALSE(fs::exists(folder / "KORVEN7.exe.tmp"));
+  EXPECT_EQ(file_text(folder / "trovix"), "old program");
 }
 
 TEST_F(SelfUpdateWiringTest, UnwritableFolderIsReportedAndNothingDownloaded) {
