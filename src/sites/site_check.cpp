@@ -18,7 +18,8 @@ SiteProbe probe_page(const std::string& address, int timeout_seconds,
 }
 
 std::vector<SiteReport> check_sites(const std::vector<SiteTarget>& targets, int parallel,
-                                    int timeout_seconds) {
+                                    int timeout_seconds,
+                                    const std::function<void(const SiteReport&)>& on_report) {
   // The pool's threads ask under the caller's request scope: its time-out and
   // observer, and its cancel, which abandons every check at once.
   const std::size_t threads =
@@ -27,12 +28,14 @@ std::vector<SiteReport> check_sites(const std::vector<SiteTarget>& targets, int 
   std::vector<std::future<SiteReport>> pending;
   pending.reserve(targets.size());
   for (const SiteTarget& target : targets)
-    pending.push_back(pool.submit([&target, timeout_seconds] {
+    pending.push_back(pool.submit([&target, timeout_seconds, &on_report] {
       const auto start = std::chrono::steady_clock::now();
       SiteProbe probe = target.probe(target.address, timeout_seconds);
-      return SiteReport{target.name, target.kind, target.address, std::move(probe),
+      SiteReport report{target.name, target.kind, target.address, std::move(probe),
                         std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - start)};
+      if (on_report) on_report(report);
+      return report;
     }));
   std::vector<SiteReport> reports;
   reports.reserve(targets.size());

@@ -47,9 +47,12 @@ SiteProbe probe_page(const std::string& address, int timeout_seconds,
                      bool (*recognised)(std::string_view bytes));
 
 // Runs every probe, at most `parallel` at once, with `timeout_seconds` for
-// every phase of each request. Reports come in the targets' order.
-std::vector<SiteReport> check_sites(const std::vector<SiteTarget>& targets, int parallel,
-                                    int timeout_seconds);
+// every phase of each request. Reports come in the targets' order. Each one
+// also goes to `on_report` as soon as its probe ends, on the thread that ran
+// it (so possibly on several threads at once, in any order).
+std::vector<SiteReport> check_sites(
+    const std::vector<SiteTarget>& targets, int parallel, int timeout_seconds,
+    const std::function<void(const SiteReport&)>& on_report = nullptr);
 
 const char* site_state_name(SiteState state);
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,8 +46,18 @@ TEST(CheckSites, ReportsComeInTheTargetsOrderWithAtMostParallelAtOnce) {
                        (i == 4 ? "http://down/" : "http://up/") + std::to_string(i), probe});
   targets.push_back({"info_page", SiteKind::info_page, "http://info/9", probe});
 
-  const std::vector<SiteReport> reports = check_sites(targets, 3, 7);
+  // Each report is also handed over as its probe ends, once, from the pool.
+  std::mutex handed_lock;
+  std::multiset<std::string> handed;
+  const std::vector<SiteReport> reports = check_sites(targets, 3, 7, [&](const SiteReport& report) {
+    const std::lock_guard lock(handed_lock);
+    handed.insert(report.address + " " + site_state_name(report.probe.state));
+  });
   ASSERT_EQ(reports.size(), targets.size());
+  std::multiset<std::string> expected;
+  for (const SiteReport& report : reports)
+    expected.insert(report.address + " " + site_state_name(report.probe.state));
+  EXPECT_EQ(handed, expected);
   for (std::size_t i = 0; i < targets.size(); ++i) {
     SCOPED_TRACE(targets[i].address);
     EXPECT_EQ(reports[i].name, targets[i].name);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <algorithm>
+#include <utility>
 
 #include "app/common/desktop_hooks.h"
 #include "app/common/form.h"
@@ -142,7 +143,8 @@ void SitesPage::take_loaded(ServicesForEditing editing) {
                                         editing.beneath);
   file_ = std::move(editing.file);
   reports_.clear();
-  list_works_.clear();
+  checking_.clear();
+  judged_.clear();
   QStringList lines;
   for (const ConfigProblem& problem : editing.loaded.problems)
     lines << QString::fromLocal8Bit(describe(problem));
@@ -152,23 +154,58 @@ void SitesPage::take_loaded(ServicesForEditing editing) {
               (file_.exists ? QString() : QStringLiteral("（还没有这个文件，保存时创建）")));
 }
 
+QString SitesPage::list_text(std::size_t index) const {
+  const SiteListDraft& list = draft_->list(index);
+  QString text = from_std(list.caption);
+  if (list.addresses == list.defaults && list.kind == SiteKind::engine)
+    text += QStringLiteral("（未设置）");
+  // A list is judged by the addresses it holds now: one that works is
+  // enough, none only once every one of them has answered.
+  if (judged_.contains(list.key)) {
+    bool works = false;
+    bool all_known = true;
+    for (const std::string& address : list.addresses) {
+      const auto found = reports_.find({list.key, address});
+      if (found == reports_.end())
+        all_known = false;
+      else if (found->second.probe.state == SiteState::ok)
+        works = true;
+    }
+    if (works)
+      text += QStringLiteral("  ✓ 有可用地址");
+    else if (all_known)
+      text += QStringLiteral("  ✗ 无可用地址");
+  }
+  if (draft_->changed(index)) text += QStringLiteral("  *");
+  return text;
+}
+
 void SitesPage::fill_lists() {
   if (!draft_) return;
   const int keep = std::max(lists_->currentRow(), 0);
   const QSignalBlocker block(lists_);
   lists_->clear();
-  for (std::size_t i = 0; i < draft_->size(); ++i) {
-    const SiteListDraft& list = draft_->list(i);
-    QString text = from_std(list.caption);
-    if (list.addresses == list.defaults && list.kind == SiteKind::engine)
-      text += QStringLiteral("（未设置）");
-    if (const auto works = list_works_.find(list.key); works != list_works_.end())
-      text += works->second ? QStringLiteral("  ✓ 有可用地址") : QStringLiteral("  ✗ 无可用地址");
-    if (draft_->changed(i)) text += QStringLiteral("  *");
-    lists_->addItem(text);
-  }
+  for (std::size_t i = 0; i < draft_->size(); ++i) lists_->addItem(list_text(i));
   lists_->setCurrentRow(std::min(keep, lists_->count() - 1));
   fill_table();
+}
+
+void SitesPage::show_report(int row, const std::string& key, const std::string& address) {
+  QString state, time, detail;
+  if (const auto found = reports_.find({key, address}); found != reports_.end()) {
+    state = state_text(found->second.probe.state);
+    time = QString::number(found->second.elapsed.count()) + QStringLiteral(" 毫秒");
+    detail = from_gbk(found->second.probe.detail);
+  } else if (checking_.contains({key, address})) {
+    state = QStringLiteral("检测中…");
+  }
+  const bool was_filling = std::exchange(filling_, true);
+  for (auto [column, text] : {std::pair{kState, state}, {kTime, time}, {kDetail, detail}}) {
+    auto* cell = new QTableWidgetItem(text);
+    cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+    table_->setItem(row, column, cell);
+  }
+  filling_ = was_filling;
 }
 
 void SitesPage::fill_table() {
@@ -183,21 +220,8 @@ void SitesPage::fill_table() {
   table_->setRowCount(static_cast<int>(list.addresses.size()));
   for (int row = 0; row < table_->rowCount(); ++row) {
     const std::string& address = list.addresses[static_cast<std::size_t>(row)];
-    auto* item = new QTableWidgetItem(from_std(address));
-    table_->setItem(row, kAddress, item);
-    QString state, time, detail;
-    if (const auto found = reports_.find({list.key, address}); found != reports_.end()) {
-      state = state_text(found->second.probe.state);
-      time = QString::number(found->second.elapsed.count()) + QStringLiteral(" 毫秒");
-      detail = from_gbk(found->second.probe.detail);
-    } else if (check_job_.running()) {
-      state = QStringLiteral("检测中…");
-    }
-    for (auto [column, text] : {std::pair{kState, state}, {kTime, time}, {kDetail, detail}}) {
-      auto* cell = new QTableWidgetItem(text);
-      cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
-      table_->setItem(row, column, cell);
-    }
+    table_->setItem(row, kAddress, new QTableWidgetItem(from_std(address)));
+    show_report(row, list.key, address);
   }
   filling_ = false;
   const bool single = list.max_count == 1;
@@ -304,27 +328,22 @@ void SitesPage::check_list(std::size_t index) {
 }
 
 void SitesPage::start_check(std::vector<SiteTarget> targets) {
+  checking_.clear();
   for (const SiteTarget& target : targets) {
     reports_.erase({target.name, target.address});
-    list_works_.erase(target.name);
+    checking_.insert({target.name, target.address});
+    judged_.insert(target.name);
   }
   const int timeout = parts_.addresses_in_use().timeout_seconds;
+  // Each report reaches the page as its address answers: a stalled mirror
+  // does not hold back the others' results, nor the mark of their list.
   check_job_.start(
-      [targets = std::move(targets), timeout](const BackgroundJob::Context&) {
-        return check_sites(targets, kParallelChecks, timeout);
+      [this, targets = std::move(targets), timeout](const BackgroundJob::Context& context) {
+        check_sites(targets, kParallelChecks, timeout, [this, &context](const SiteReport& report) {
+          context.post([this, report] { take_report(report); });
+        });
       },
-      [this](std::vector<SiteReport> reports) {
-        for (SiteReport& report : reports) {
-          bool& works = list_works_[report.name];
-          works = works || report.probe.state == SiteState::ok;
-          reports_[{report.name, report.address}] = std::move(report);
-        }
-        button(QStringLiteral("检测"))->setEnabled(true);
-        button(QStringLiteral("检测本引擎"))->setEnabled(true);
-        button(QStringLiteral("停止检测"))->setEnabled(false);
-        show_status(QStringLiteral("检测完成（未保存的地址也已检测）"));
-        fill_lists();
-      });
+      [this] { check_ended(QStringLiteral("检测完成（未保存的地址也已检测）")); });
   button(QStringLiteral("检测"))->setEnabled(false);
   button(QStringLiteral("检测本引擎"))->setEnabled(false);
   button(QStringLiteral("停止检测"))->setEnabled(true);
@@ -333,13 +352,36 @@ void SitesPage::start_check(std::vector<SiteTarget> targets) {
   fill_table();
 }
 
-void SitesPage::stop_check() {
-  check_job_.stop();
+void SitesPage::take_report(SiteReport report) {
+  const AddressKey key{report.name, report.address};
+  checking_.erase(key);
+  reports_[key] = std::move(report);
+  if (!draft_) return;
+  // Only what this report changes is redrawn: an address being edited in
+  // the table keeps its editor.
+  for (std::size_t i = 0; i < draft_->size(); ++i) {
+    const SiteListDraft& list = draft_->list(i);
+    if (list.key != key.first) continue;
+    lists_->item(static_cast<int>(i))->setText(list_text(i));
+    if (i != current_list()) continue;
+    for (std::size_t row = 0; row < list.addresses.size(); ++row)
+      if (list.addresses[row] == key.second)
+        show_report(static_cast<int>(row), key.first, key.second);
+  }
+}
+
+void SitesPage::check_ended(const QString& status) {
+  checking_.clear();
   button(QStringLiteral("检测"))->setEnabled(true);
   button(QStringLiteral("检测本引擎"))->setEnabled(true);
   button(QStringLiteral("停止检测"))->setEnabled(false);
-  show_status(QStringLiteral("检测已停止"));
-  fill_table();
+  show_status(status);
+  fill_lists();
+}
+
+void SitesPage::stop_check() {
+  check_job_.stop();
+  check_ended(QStringLiteral("检测已停止"));
 }
 
 void SitesPage::save() {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,10 @@ class SitesPage : public QObject {
   void restore_default();
   void edited(QTableWidgetItem* item);
   void start_check(std::vector<SiteTarget> targets);
+  void take_report(SiteReport report);
+  void check_ended(const QString& status);
+  QString list_text(std::size_t index) const;
+  void show_report(int row, const std::string& key, const std::string& address);
   int selected_row() const;
   void select_row(int row);
 
@@ -100,8 +105,11 @@ class SitesPage : public QObject {
   std::unique_ptr<SitesDraft> draft_;
   ServicesSnapshot file_;
   // The last check's report of each address, by list key and address.
-  std::map<std::pair<std::string, std::string>, SiteReport> reports_;
-  std::map<std::string, bool> list_works_;  // per list key, after a check that covered it
+  using AddressKey = std::pair<std::string, std::string>;
+  std::map<AddressKey, SiteReport> reports_;
+  std::set<AddressKey> checking_;  // asked by the running check, not yet reported
+  // The lists whose mark shows: checked since they last changed.
+  std::set<std::string> judged_;
   BackgroundJob file_job_;
   BackgroundJob check_job_;
   bool filling_ = false;

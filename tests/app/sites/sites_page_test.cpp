@@ -164,6 +164,17 @@ TEST_F(SitesPageTest, ChecksOneEngineWithTheSiteCheck) {
   EXPECT_FALSE(page_->lists()->item(1)->text().contains(QStringLiteral("可用地址")));
 }
 
+TEST_F(SitesPageTest, EachResultShowsAsSoonAsItsAddressAnswers) {
+  select_list(1);  // engine 2: a working address, then one that stalls for 20 s
+  add(http("/faulty/stall/"));
+  click(u"检测本引擎");
+  ASSERT_TRUE(wait_until([this] { return table_column(1)[0] == u"正常"; }, 15000));
+  EXPECT_TRUE(page_->busy());
+  EXPECT_EQ(table_column(1)[1], QStringLiteral("检测中…"));
+  EXPECT_TRUE(page_->lists()->item(1)->text().contains(QStringLiteral("✓ 有可用地址")));
+  click(u"停止检测");
+}
+
 TEST_F(SitesPageTest, AStoppedCheckEndsAtOnceAndReportsNothing) {
   // The refused connection answers at once: its report would be on its way
   // to the page when the check is stopped, and must not arrive.
