@@ -159,8 +159,8 @@ QString SitesPage::list_text(std::size_t index) const {
   QString text = from_std(list.caption);
   if (list.addresses == list.defaults && list.kind == SiteKind::engine)
     text += QStringLiteral("（未设置）");
-  // A list is judged by the addresses it holds now: one that works is
-  // enough, none only once every one of them has answered.
+  // A mark judges the list as it was checked (a change to it drops the
+  // mark): one working address is enough, none only once every one answered.
   if (judged_.contains(list.key)) {
     bool works = false;
     bool all_known = true;
@@ -254,6 +254,7 @@ void SitesPage::add_address() {
   show_refusal(why);
   if (why) return;
   new_address_->clear();
+  judged_.erase(draft_->list(current_list()).key);
   fill_lists();
   select_row(table_->rowCount() - 1);
 }
@@ -264,7 +265,10 @@ void SitesPage::remove_address() {
   const std::optional<std::string> why =
       draft_->remove(current_list(), static_cast<std::size_t>(row));
   show_refusal(why);
-  if (!why) fill_lists();
+  if (!why) {
+    judged_.erase(draft_->list(current_list()).key);
+    fill_lists();
+  }
   select_row(std::min(row, table_->rowCount() - 1));
 }
 
@@ -280,6 +284,7 @@ void SitesPage::move_address(int direction) {
 void SitesPage::restore_default() {
   if (!draft_) return;
   draft_->restore_default(current_list());
+  judged_.erase(draft_->list(current_list()).key);
   show_refusal(std::nullopt);
   fill_lists();
 }
@@ -289,6 +294,7 @@ void SitesPage::edited(QTableWidgetItem* item) {
   const std::optional<std::string> why = draft_->edit(
       current_list(), static_cast<std::size_t>(item->row()), item->text().toStdString());
   show_refusal(why);
+  if (!why) judged_.erase(draft_->list(current_list()).key);
   const int row = item->row();
   // Refused or not, the row shows what the list now holds (the old address
   // when refused, the address as the engine joins it when taken).

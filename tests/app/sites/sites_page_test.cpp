@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/app_fixture.h"
@@ -173,6 +174,35 @@ TEST_F(SitesPageTest, EachResultShowsAsSoonAsItsAddressAnswers) {
   EXPECT_EQ(table_column(1)[1], QStringLiteral("检测中…"));
   EXPECT_TRUE(page_->lists()->item(1)->text().contains(QStringLiteral("✓ 有可用地址")));
   click(u"停止检测");
+}
+
+// A mark judges the list it was given; once the list changes it says nothing.
+TEST_F(SitesPageTest, AnEditedListLosesItsMark) {
+  const std::pair<const char*, std::function<void()>> edits[] = {
+      {"restore", [this] { click(u"恢复默认"); }},
+      {"add", [this] { add(http("/e2/mirror/")); }},
+      {"edit",
+       [this] { page_->table()->item(0, 0)->setText(QString::fromStdString(http("/x/"))); }},
+      {"remove",
+       [this] {
+         select_row(0);
+         click(u"删除");
+       }},
+  };
+  select_list(1);
+  add(http("/e2/more/"));
+  for (const auto& [name, edit] : edits) {
+    SCOPED_TRACE(name);
+    click(u"检测本引擎");
+    ASSERT_TRUE(wait_until([this] { return !page_->busy(); }, 30000));
+    ASSERT_TRUE(page_->lists()->item(1)->text().contains(QStringLiteral("有可用地址")));
+    edit();
+    ASSERT_TRUE(wait_until(
+        [this] { return !page_->lists()->item(1)->text().contains(QStringLiteral("可用地址")); }));
+    click(u"恢复默认");
+    add(http("/e2/"));
+    add(http("/e2/more/"));
+  }
 }
 
 TEST_F(SitesPageTest, AStoppedCheckEndsAtOnceAndReportsNothing) {
