@@ -64,6 +64,9 @@ std::optional<std::string> SitesDraft::add(std::size_t index, std::string_view t
   SiteListDraft& list = lists_.at(index);
   std::string site;
   if (std::optional<std::string> why = refusal(list, text, std::nullopt, site)) return why;
+  // The built-in placeholder only stands in for a site not set yet: the first
+  // real address takes its place, so that a save does not keep it in front.
+  if (list.kind == SiteKind::engine && list.addresses == list.defaults) list.addresses.clear();
   list.addresses.push_back(std::move(site));
   return std::nullopt;
 }

@@ -50,7 +50,9 @@ class SitesDraft {
   const SiteListDraft& list(std::size_t index) const { return lists_.at(index); }
 
   // Each returns why the edit was refused (UTF-8), or nothing when it was made.
-  // Addresses are trimmed and written as the site's built-in address is.
+  // Addresses are trimmed and written as the site's built-in address is. An
+  // address added to a site's list that holds only its built-in placeholder
+  // replaces the placeholder.
   std::optional<std::string> add(std::size_t index, std::string_view text);
   std::optional<std::string> edit(std::size_t index, std::size_t row, std::string_view text);
   std::optional<std::string> remove(std::size_t index, std::size_t row);

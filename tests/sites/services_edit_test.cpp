@@ -245,16 +245,17 @@ TEST(SitesDraft, EditsAreCheckedAndOnlyChangedListsAreWritten) {
   EXPECT_FALSE(draft.changed());
 
   EXPECT_FALSE(draft.add(0, "  http://a.example/e1  "));
-  EXPECT_EQ(draft.list(0).addresses.back(), "http://a.example/e1/");
+  EXPECT_EQ(draft.list(0).addresses, std::vector<std::string>{"http://a.example/e1/"});
   ASSERT_TRUE(draft.add(0, "http://a.example/e1/"));  // already listed
   ASSERT_TRUE(draft.add(0, "http://a b/"));
+  EXPECT_FALSE(draft.add(0, "http://b.example/"));
   EXPECT_TRUE(draft.move(0, 1, -1));
   EXPECT_FALSE(draft.move(0, 0, -1));
-  EXPECT_FALSE(draft.edit(0, 1, "http://placeholder.example/"));
+  EXPECT_FALSE(draft.edit(0, 0, "http://placeholder.example/"));
   EXPECT_TRUE(draft.edit(0, 1, "ftp://x/"));
   EXPECT_EQ(draft.list(0).addresses,
-            (std::vector<std::string>{"http://a.example/e1/", "http://placeholder.example/"}));
-  EXPECT_FALSE(draft.remove(0, 1));
+            (std::vector<std::string>{"http://placeholder.example/", "http://a.example/e1/"}));
+  EXPECT_FALSE(draft.remove(0, 0));
   EXPECT_TRUE(draft.remove(0, 0));  // the last address stays
 
   // Engine 2 goes back to what lies beneath the file: its key is removed.
@@ -276,7 +277,7 @@ TEST(SitesDraft, EditsAreCheckedAndOnlyChangedListsAreWritten) {
 TEST(SitesDraft, ListsAreBounded) {
   const ServiceAddresses defaults = six_site_defaults();
   SitesDraft draft(six_draft_sites(), defaults, defaults);
-  for (int i = 1; i < kMaxSitesPerList; ++i)
+  for (int i = 0; i < kMaxSitesPerList; ++i)  // the first replaces the placeholder
     ASSERT_FALSE(draft.add(4, "http://m" + std::to_string(i) + ".example"));
   const std::optional<std::string> refused = draft.add(4, "http://one-too-many.example");
   ASSERT_TRUE(refused);
@@ -310,9 +311,9 @@ TEST(SitesDraft, ListsFollowTheSitesGiven) {
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0].section, "sites");
   EXPECT_EQ(changes[0].key, "mine");
-  EXPECT_EQ(changes[0].value, "http://mine.invalid/ http://a.example/m/");
+  EXPECT_EQ(changes[0].value, "http://a.example/m/");
   EXPECT_EQ(draft.applied_to(defaults).site_addresses("mine"),
-            (std::vector<std::string>{"http://mine.invalid/", "http://a.example/m/"}));
+            std::vector<std::string>{"http://a.example/m/"});
 }
 
 }  // namespace

@@ -99,14 +99,19 @@ TEST_F(SitesPageTest, AddsRemovesReordersAndRefusesBesideTheList) {
   EXPECT_TRUE(page_->refusal()->text().contains(QStringLiteral("xn--")));
   EXPECT_EQ(page_->table()->rowCount(), 1);
 
-  add(http("/e1"));  // engine 1 joins its paths after a "/"
+  add(http("/e1"));  // engine 1 joins its paths after a "/"; the placeholder goes
   EXPECT_TRUE(page_->refusal()->text().isEmpty());
-  EXPECT_EQ(table_column(0), (QStringList{QStringLiteral("http://engine1.invalid/"),
-                                          QString::fromStdString(http("/e1/"))}));
+  EXPECT_EQ(table_column(0), QStringList{QString::fromStdString(http("/e1/"))});
   EXPECT_TRUE(page_->lists()->item(0)->text().endsWith(u'*'));
+  EXPECT_FALSE(page_->lists()->item(0)->text().contains(QStringLiteral("未设置")));
+  add("http://engine1.invalid/");
+  EXPECT_EQ(table_column(0), (QStringList{QString::fromStdString(http("/e1/")),
+                                          QStringLiteral("http://engine1.invalid/")}));
 
   select_row(1);
   click(u"上移");
+  EXPECT_EQ(table_column(0).front(), QStringLiteral("http://engine1.invalid/"));
+  click(u"下移");
   EXPECT_EQ(table_column(0).front(), QString::fromStdString(http("/e1/")));
 
   // Edited in place: a refused text goes back to the address it replaced.
@@ -146,8 +151,6 @@ TEST_F(SitesPageTest, ChecksOneEngineWithTheSiteCheck) {
   const std::string changed = http("/echo/");
   const std::string unreachable = "http://127.0.0.1:1/e1/";
   for (const std::string& address : {ok, changed, unreachable}) add(address);
-  select_row(0);
-  click(u"删除");  // the placeholder
   click(u"检测本引擎");
   EXPECT_TRUE(page_->button(QStringLiteral("停止检测"))->isEnabled());
   ASSERT_TRUE(wait_until([this] { return !page_->busy(); }, 60000));
@@ -210,6 +213,7 @@ TEST_F(SitesPageTest, AStoppedCheckEndsAtOnceAndReportsNothing) {
   // to the page when the check is stopped, and must not arrive.
   select_list(4);
   add("http://127.0.0.1:1/e5");
+  add("http://127.0.0.1:1/e5/mirror");
   click(u"检测");
   EXPECT_TRUE(page_->busy());
   click(u"停止检测");
@@ -222,16 +226,13 @@ TEST_F(SitesPageTest, AStoppedCheckEndsAtOnceAndReportsNothing) {
 
 TEST_F(SitesPageTest, SaveKeepsTheFileAndTheNextSearchUsesTheNewSite) {
   select_list(0);
-  add(http("/e1/"));
-  select_row(1);
-  click(u"上移");
+  add(http("/e1/"));  // in place of the placeholder
   click(u"保存");
   ASSERT_TRUE(wait_until([this] { return !page_->busy(); }));
   EXPECT_TRUE(page_->status()->text().contains(QStringLiteral("已保存")));
-  EXPECT_EQ(read_text(file_),
-            "# my sites\n[sites]\nengine2 = " + http("/e2/") +
-                "   ; the one that works\nnot a key line\nengine1 = " + http("/e1/") +
-                " http://engine1.invalid/\n\n[mine]\nkept = yes\n");
+  EXPECT_EQ(read_text(file_), "# my sites\n[sites]\nengine2 = " + http("/e2/") +
+                                  "   ; the one that works\nnot a key line\nengine1 = " +
+                                  http("/e1/") + "\n\n[mine]\nkept = yes\n");
   EXPECT_FALSE(page_->draft()->changed());
   EXPECT_EQ(first_site(1), http("/e1/"));
 
