@@ -247,28 +247,36 @@ void SitesPage::select_row(int row) {
   if (row >= 0 && row < table_->rowCount()) table_->selectRow(row);
 }
 
-void SitesPage::add_address() {
-  if (!draft_) return;
-  const std::optional<std::string> why =
-      draft_->add(current_list(), new_address_->text().toStdString());
-  show_refusal(why);
-  if (why) return;
-  new_address_->clear();
+void SitesPage::list_changed(const QString& what) {
+  show_refusal(std::nullopt);
   judged_.erase(draft_->list(current_list()).key);
   fill_lists();
+  show_status(what + QStringLiteral("（还没有保存）"));
+}
+
+bool SitesPage::refused(const QString& what, const std::optional<std::string>& why) {
+  show_refusal(why);
+  if (why) show_status(QStringLiteral("没有") + what + QStringLiteral("：") + from_std(*why), true);
+  return why.has_value();
+}
+
+void SitesPage::add_address() {
+  if (!draft_) return;
+  const std::string text = new_address_->text().toStdString();
+  if (refused(QStringLiteral("添加"), draft_->add(current_list(), text))) return;
+  new_address_->clear();
+  list_changed(QStringLiteral("已添加 ") + from_std(draft_->list(current_list()).addresses.back()));
   select_row(table_->rowCount() - 1);
 }
 
 void SitesPage::remove_address() {
   const int row = selected_row();
   if (!draft_ || row < 0) return;
-  const std::optional<std::string> why =
-      draft_->remove(current_list(), static_cast<std::size_t>(row));
-  show_refusal(why);
-  if (!why) {
-    judged_.erase(draft_->list(current_list()).key);
-    fill_lists();
-  }
+  const std::string address =
+      draft_->list(current_list()).addresses.at(static_cast<std::size_t>(row));
+  if (!refused(QStringLiteral("删除"),
+               draft_->remove(current_list(), static_cast<std::size_t>(row))))
+    list_changed(QStringLiteral("已删除 ") + from_std(address));
   select_row(std::min(row, table_->rowCount() - 1));
 }
 
@@ -276,32 +284,37 @@ void SitesPage::move_address(int direction) {
   const int row = selected_row();
   if (!draft_ || row < 0) return;
   if (!draft_->move(current_list(), static_cast<std::size_t>(row), direction)) return;
+  // The same addresses in another order: the list's mark still holds.
   show_refusal(std::nullopt);
   fill_lists();
   select_row(row + direction);
+  show_status((direction < 0 ? QStringLiteral("已上移 ") : QStringLiteral("已下移 ")) +
+              table_->item(row + direction, kAddress)->text() + QStringLiteral("（还没有保存）"));
 }
 
 void SitesPage::restore_default() {
   if (!draft_) return;
   draft_->restore_default(current_list());
-  judged_.erase(draft_->list(current_list()).key);
-  show_refusal(std::nullopt);
-  fill_lists();
+  list_changed(QStringLiteral("已恢复默认地址"));
 }
 
 void SitesPage::edited(QTableWidgetItem* item) {
   if (filling_ || !draft_ || item->column() != kAddress) return;
-  const std::optional<std::string> why = draft_->edit(
-      current_list(), static_cast<std::size_t>(item->row()), item->text().toStdString());
-  show_refusal(why);
-  if (!why) judged_.erase(draft_->list(current_list()).key);
   const int row = item->row();
+  const std::optional<std::string> why =
+      draft_->edit(current_list(), static_cast<std::size_t>(row), item->text().toStdString());
   // Refused or not, the row shows what the list now holds (the old address
-  // when refused, the address as the engine joins it when taken).
+  // when refused, the address as the engine joins it when taken), redrawn
+  // once the table is done with the item.
   QMetaObject::invokeMethod(
       this,
-      [this, row] {
-        fill_lists();
+      [this, row, taken = !refused(QStringLiteral("修改"), why)] {
+        if (taken)
+          list_changed(
+              QStringLiteral("已修改为 ") +
+              from_std(draft_->list(current_list()).addresses.at(static_cast<std::size_t>(row))));
+        else
+          fill_lists();
         select_row(row);
       },
       Qt::QueuedConnection);
@@ -428,7 +441,9 @@ void SitesPage::drop_changes() {
   if (!draft_) return;
   draft_->revert();
   show_refusal(std::nullopt);
+  judged_.clear();
   fill_lists();
+  show_status(QStringLiteral("已放弃未保存的修改"));
 }
 
 }  // namespace trovix

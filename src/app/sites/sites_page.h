@@ -88,6 +88,10 @@ class SitesPage : public QObject {
   void fill_table();
   void show_refusal(const std::optional<std::string>& why);
   void show_status(const QString& text, bool error = false);
+  // After an edit of the current list: its mark goes and the status says
+  // what was done. A refusal shows beside the box and in the status.
+  void list_changed(const QString& what);
+  bool refused(const QString& what, const std::optional<std::string>& why);
   void add_address();
   void remove_address();
   void move_address(int direction);

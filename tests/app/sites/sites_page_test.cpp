@@ -247,6 +247,27 @@ TEST_F(SitesPageTest, SaveKeepsTheFileAndTheNextSearchUsesTheNewSite) {
   EXPECT_EQ(window_->work_log().text().find(gbk("站点还没有设置")), std::string::npos);
 }
 
+// The status line says what happened last, not what happened first.
+TEST_F(SitesPageTest, TheStatusFollowsEveryStep) {
+  select_list(0);
+  add(http("/e1/"));
+  click(u"保存");
+  ASSERT_TRUE(wait_until([this] { return !page_->busy(); }));
+  ASSERT_TRUE(page_->status()->text().startsWith(QStringLiteral("已保存")));
+  const std::pair<std::function<void()>, const char16_t*> steps[] = {
+      {[this] { add(http("/e1/second")); }, u"已添加"}, {[this] { add("ftp://x/"); }, u"没有添加"},
+      {[this] { click(u"上移"); }, u"已上移"},          {[this] { click(u"删除"); }, u"已删除"},
+      {[this] { click(u"恢复默认"); }, u"已恢复默认"},
+  };
+  for (const auto& [step, said] : steps) {
+    const QString expected = QString::fromUtf16(said);
+    SCOPED_TRACE(expected.toStdString());
+    step();
+    EXPECT_TRUE(page_->status()->text().startsWith(expected))
+        << page_->status()->text().toStdString();
+  }
+}
+
 TEST_F(SitesPageTest, ReloadsAndRefusesToOverwriteAnOutsideEdit) {
   select_list(2);
   add(http("/e3"));
