@@ -93,6 +93,26 @@ void SitesPage::build(QWidget* page) {
   for (const ButtonPlace& b : kButtons)
     buttons_.push_back(place_button(page, {}, b.rect, QString::fromUtf16(b.caption)));
 
+  // Screen readers name the controls by their captions; Tab walks the page
+  // from top to bottom, left to right, and leaves the table (its arrow keys
+  // move between cells).
+  lists_->setAccessibleName(QStringLiteral("站点列表"));
+  table_->setAccessibleName(QStringLiteral("地址表"));
+  new_address_->setAccessibleName(QStringLiteral("新地址"));
+  problems_->setAccessibleName(QStringLiteral("文件里的问题"));
+  table_->setTabKeyNavigation(false);
+  problems_->setTabChangesFocus(true);
+  QWidget* previous = lists_;
+  for (QWidget* next : std::initializer_list<QWidget*>{
+           table_, button(QStringLiteral("上移")), button(QStringLiteral("下移")),
+           button(QStringLiteral("删除")), button(QStringLiteral("恢复默认")),
+           button(QStringLiteral("检测本引擎")), new_address_, button(QStringLiteral("添加")),
+           button(QStringLiteral("检测")), button(QStringLiteral("停止检测")),
+           button(QStringLiteral("保存")), button(QStringLiteral("重新载入")), problems_}) {
+    QWidget::setTabOrder(previous, next);
+    previous = next;
+  }
+
   connect(lists_, &QListWidget::currentRowChanged, this, [this] { fill_table(); });
   connect(table_, &QTableWidget::itemChanged, this, &SitesPage::edited);
   connect(new_address_, &QLineEdit::returnPressed, this, &SitesPage::add_address);

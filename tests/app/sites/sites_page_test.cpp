@@ -4,6 +4,7 @@
 // changes, and the log's first-run lines.
 #include "app/sites/sites_page.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -133,6 +134,38 @@ TEST_F(SitesPageTest, AddsRemovesReordersAndRefusesBesideTheList) {
 
   click(u"恢复默认");
   EXPECT_FALSE(page_->draft()->changed());
+}
+
+TEST_F(SitesPageTest, TabWalksThePageDownAndScreenReadersHearCaptions) {
+  EXPECT_EQ(page_->lists()->accessibleName(), QStringLiteral("站点列表"));
+  EXPECT_EQ(page_->table()->accessibleName(), QStringLiteral("地址表"));
+  EXPECT_EQ(page_->new_address()->accessibleName(), QStringLiteral("新地址"));
+
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  select_list(0);
+  select_row(0);
+  page_->lists()->setFocus();
+  // 停止检测 is off while nothing is checked, so Tab passes it by.
+  const QList<QWidget*> order = {page_->table(),
+                                 page_->button(QStringLiteral("上移")),
+                                 page_->button(QStringLiteral("下移")),
+                                 page_->button(QStringLiteral("删除")),
+                                 page_->button(QStringLiteral("恢复默认")),
+                                 page_->button(QStringLiteral("检测本引擎")),
+                                 page_->new_address(),
+                                 page_->button(QStringLiteral("添加")),
+                                 page_->button(QStringLiteral("检测")),
+                                 page_->button(QStringLiteral("保存")),
+                                 page_->button(QStringLiteral("重新载入")),
+                                 page_->problems()};
+  for (QWidget* expected : order) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), expected)
+        << expected->objectName().toStdString() << " expected, at "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : std::string("nothing"));
+  }
 }
 
 TEST_F(SitesPageTest, ShowsTheFileAndItsProblemsLineByLine) {
