@@ -66,6 +66,7 @@ SitesPage::~SitesPage() = default;
 
 void SitesPage::build(QWidget* page) {
   lists_ = place<QListWidget>(page, u"站点列表", {4, 26, 206, 268});
+  lists_->setTextElideMode(Qt::ElideMiddle);
   caption_ = place<QLabel>(page, u"站点标题", {222, 26, 706, 20});
   table_ = place<QTableWidget>(page, u"地址表", {222, 48, 706, 230});
   table_->setColumnCount(kColumnCount);
@@ -200,12 +201,24 @@ QString SitesPage::list_text(std::size_t index) const {
   return text;
 }
 
+void SitesPage::show_list_entry(std::size_t index) {
+  // A caption with its marks can be wider than the list: the middle is cut
+  // (the caption's start and the unsaved "*" stay) and the tip says it all.
+  QListWidgetItem* item = lists_->item(static_cast<int>(index));
+  const QString text = list_text(index);
+  item->setText(text);
+  item->setToolTip(text);
+}
+
 void SitesPage::fill_lists() {
   if (!draft_) return;
   const int keep = std::max(lists_->currentRow(), 0);
   const QSignalBlocker block(lists_);
   lists_->clear();
-  for (std::size_t i = 0; i < draft_->size(); ++i) lists_->addItem(list_text(i));
+  for (std::size_t i = 0; i < draft_->size(); ++i) {
+    lists_->addItem(QString());
+    show_list_entry(i);
+  }
   lists_->setCurrentRow(std::min(keep, lists_->count() - 1));
   fill_table();
 }
@@ -401,7 +414,7 @@ void SitesPage::take_report(SiteReport report) {
   for (std::size_t i = 0; i < draft_->size(); ++i) {
     const SiteListDraft& list = draft_->list(i);
     if (list.key != key.first) continue;
-    lists_->item(static_cast<int>(i))->setText(list_text(i));
+    show_list_entry(i);
     if (i != current_list()) continue;
     for (std::size_t row = 0; row < list.addresses.size(); ++row)
       if (list.addresses[row] == key.second)

@@ -101,6 +101,7 @@ class SitesPage : public QObject {
   void take_report(SiteReport report);
   void check_ended(const QString& status);
   QString list_text(std::size_t index) const;
+  void show_list_entry(std::size_t index);
   void show_report(int row, const std::string& key, const std::string& address);
   int selected_row() const;
   void select_row(int row);

@@ -210,6 +210,22 @@ TEST_F(SitesPageTest, EachResultShowsAsSoonAsItsAddressAnswers) {
   EXPECT_EQ(table_column(1)[1], QStringLiteral("检测中…"));
   EXPECT_TRUE(page_->lists()->item(1)->text().contains(QStringLiteral("✓ 有可用地址")));
   click(u"停止检测");
+
+  // The longest entries, caption with every mark, are wider than the list:
+  // each one cut is whole in its tip.
+  select_list(0);
+  click(u"检测本引擎");
+  ASSERT_TRUE(wait_until([this] { return !page_->busy(); }, 30000));
+  const QFontMetrics metrics(page_->lists()->font());
+  for (int i = 0; i < page_->lists()->count(); ++i) {
+    const QListWidgetItem* item = page_->lists()->item(i);
+    SCOPED_TRACE(item->text().toStdString());
+    if (metrics.horizontalAdvance(item->text()) > page_->lists()->viewport()->width()) {
+      EXPECT_EQ(item->toolTip(), item->text());
+    }
+  }
+  EXPECT_TRUE(
+      page_->lists()->item(0)->toolTip().contains(QStringLiteral("（未设置）  ✗ 无可用地址")));
 }
 
 // A mark judges the list it was given; once the list changes it says nothing.
