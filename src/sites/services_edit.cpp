@@ -1,12 +1,6 @@
 #include "sites/services_edit.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +8,7 @@
 
 #include "sites/service_addresses.h"
 #include "sites/site_list.h"
+#include "web/file_replace.h"
 
 namespace trovix {
 
@@ -55,8 +50,6 @@ const KeyChange* change_for(const std::vector<KeyChange>& changes, std::string_v
     if (change.section == section && change.key == key) return &change;
   return nullptr;
 }
-
-std::string errno_text(int error) { return std::strerror(error); }
 
 }  // namespace
 
@@ -191,10 +184,15 @@ std::string rewrite_services_text(std::string_view text, const std::vector<KeyCh
 }
 
 ServicesSnapshot read_services_snapshot(const std::string& path) {
-  ServicesSnapshot snapshot{path, false, {}};
-  std::ifstream file(path, std::ios::binary);
+  ServicesSnapshot snapshot{path, false, false, {}};
   std::error_code error;
-  if (!file.is_open() || !std::filesystem::is_regular_file(path, error)) return snapshot;
+  // A link to nothing reads as no file: the save then says where it points.
+  if (!std::filesystem::exists(path, error)) return snapshot;
+  std::ifstream file(path, std::ios::binary);
+  if (!file.is_open() || !std::filesystem::is_regular_file(path, error)) {
+    snapshot.unreadable = true;
+    return snapshot;
+  }
   std::stringstream buffer;
   buffer << file.rdbuf();
   snapshot.exists = true;
@@ -202,72 +200,20 @@ ServicesSnapshot read_services_snapshot(const std::string& path) {
   return snapshot;
 }
 
-std::string write_file_atomically(const std::string& path, std::string_view text) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path target(path);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  fs::create_directories(folder, error);
-  if (error) return "无法创建文件夹 " + folder.string() + "：" + error.message();
-
-  mode_t mode = 0644;
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0) {
-    if (!S_ISREG(existing.st_mode)) return path + " 不是普通文件";
-    // The folder may allow a rename over it, but the file says it is not to
-    // be changed: no write permission, or none marked at all (which the
-    // superuser's access() would overlook).
-    if (::access(path.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0)
-      return path + " 是只读文件，没有保存";
-    mode = existing.st_mode & 07777;
-  }
-
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return "无法在 " + folder.string() + " 里写文件：" + errno_text(errno);
-  auto fail = [&](const std::string& what) {
-    const int saved = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return what + "：" + errno_text(saved) + "，原文件未改动";
-  };
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("写入 " + temp + " 失败");
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return fail("写入 " + temp + " 失败");
-  if (::close(fd) != 0) {
-    const int saved = errno;
-    ::unlink(temp.c_str());
-    return "写入 " + temp + " 失败：" + errno_text(saved) + "，原文件未改动";
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int saved = errno;
-    ::unlink(temp.c_str());
-    return "无法替换 " + path + "：" + errno_text(saved) + "，原文件未改动";
-  }
-  return {};
-}
-
 SaveResult save_services_file(const ServicesSnapshot& read, const std::vector<KeyChange>& changes) {
-  std::error_code error;
-  if (!read.exists && std::filesystem::exists(read.path, error))
-    return {false, read.path + " 无法读取，没有保存", {}};
-  const ServicesSnapshot now = read_services_snapshot(read.path);
-  if (now.exists != read.exists || now.text != read.text) {
+  if (read.unreadable) return {false, read.path + " 无法读取，没有保存", {}};
+  const std::string text = rewrite_services_text(read.text, changes);
+  ReplaceOptions options;
+  options.expected_previous = FileContent{read.exists, read.text};
+  options.create_folder = true;
+  const ReplaceResult written = replace_file_atomically(read.path, text, options);
+  if (written.status == ReplaceStatus::changed_meanwhile) {
     return {false,
             read.path + " 在读取之后被别的程序改过了；为免覆盖那些修改，没有保存。请重新载入后再改",
             {}};
   }
-  const std::string text = rewrite_services_text(read.text, changes);
-  if (std::string error = write_file_atomically(read.path, text); !error.empty())
-    return {false, std::move(error), {}};
-  return {true, {}, {read.path, true, text}};
+  if (!written.ok()) return {false, written.error, {}};
+  return {true, {}, {read.path, true, false, text}};
 }
 
 }  // namespace trovix
