@@ -45,6 +45,12 @@ struct KeyChange {
 // file has one).
 std::string rewrite_services_text(std::string_view text, const std::vector<KeyChange>& changes);
 
+// Why the loader would read `rewritten` differently from what `changes` ask
+// (UTF-8), or nothing when it reads each key exactly as asked: the value set,
+// or no such key for a removal. A save is refused rather than reported done.
+std::optional<std::string> services_rewrite_refusal(std::string_view rewritten,
+                                                    const std::vector<KeyChange>& changes);
+
 // The file as it was read, to tell later whether someone changed it since.
 struct ServicesSnapshot {
   std::string path;
@@ -62,8 +68,9 @@ struct SaveResult {
 };
 
 // Applies `changes` to the file read as `read`, unless the file changed on
-// disk since or appeared since it was read as missing (then nothing is
-// written and the error says so). The file is replaced whole through
+// disk since or appeared since it was read as missing, or the loader would
+// read the result differently (then nothing is written and the error says
+// so). The file is replaced whole through
 // replace_file_atomically: a symbolic link stays and its target gets the new
 // text, the mode is kept, the folder and the file are created when missing,
 // a file that may not be written is refused.
