@@ -1,8 +1,9 @@
 // The sites page's rewrite of the services file over arbitrary files and
 // values: a save that is not refused loads as exactly the lists asked for and
-// keeps every line it did not touch byte for byte; a plain address is never
-// refused. Input: one byte choosing the edits (two bits a site: keep, set,
-// remove), then the file, then after a NUL byte the value written.
+// keeps every line it did not touch byte for byte; a list of addresses the
+// page accepts is never refused (nor is a removal). Input: one byte choosing
+// the edits (two bits a site: keep, set, remove), then the file, then after
+// a NUL byte the value written.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -57,6 +58,18 @@ bool untouched_lines_kept(std::string_view before, std::string_view after,
   return true;
 }
 
+// A list as the sites page writes it: addresses it accepts, one blank apart.
+bool plain_list(std::string_view value) {
+  if (value.empty()) return false;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t blank = value.find(' ', begin);
+    if (address_refusal(value.substr(begin, blank - begin))) return false;
+    if (blank == std::string_view::npos) return true;
+    begin = blank + 1;
+  }
+}
+
 std::map<std::string, std::vector<std::string>> loaded_sites(std::string_view text) {
   ServiceAddresses loaded = default_service_addresses();
   parse_service_addresses(text, "fuzz.ini", loaded);
@@ -83,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string after = rewrite_services_text(text, changes);
   if (services_rewrite_refusal(after, changes)) {
-    FUZZ_CHECK(address_refusal(value).has_value());
+    FUZZ_CHECK(!plain_list(value));
     return 0;
   }
   const ServiceAddresses defaults = default_service_addresses();
