@@ -5,6 +5,7 @@
 
 #include "results/export_files.h"
 #include "web/codec.h"
+#include "web/file_replace.h"
 
 namespace trovix {
 
@@ -96,7 +97,7 @@ int write_search_output(ResultsList& list, OutputFormat format,
     return 0;
   }
   // As named, no extension added; an older file stays whole on failure.
-  if (!write_file_atomically(*output_file, bytes)) {
+  if (!replace_file_atomically(*output_file, bytes).ok()) {
     err << "trovix: cannot write " << *output_file << "\n";
     return 1;
   }

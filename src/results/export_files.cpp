@@ -1,13 +1,6 @@
 #include "results/export_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
-
+#include "web/file_replace.h"
 #include "web/gbk_scan.h"
 
 namespace trovix {
@@ -84,77 +77,13 @@ std::optional<std::string> html_table_bytes(const ListSnapshot& list, bool with_
   return out;
 }
 
-namespace {
-
-// Where the bytes of `path` really go: a symbolic link is followed, link by
-// link, so the file it points to is replaced and the link itself stays.
-// Bounded like the kernel's own resolution; a loop gives up.
-std::optional<std::filesystem::path> final_target(std::filesystem::path path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(path, error)) return path;
-    const std::filesystem::path target = std::filesystem::read_symlink(path, error);
-    if (error) return std::nullopt;
-    path = target.is_absolute() ? target : path.parent_path() / target;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-bool write_file_atomically(const std::filesystem::path& requested, std::string_view bytes) {
-  static std::atomic<unsigned> counter{0};
-  if (requested.filename().empty()) return false;
-  const std::optional<std::filesystem::path> resolved = final_target(requested);
-  if (!resolved) return false;
-  const std::filesystem::path& path = *resolved;
-  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-  // An older file keeps its permission bits; a new one gets the usual ones
-  // (0666 less the umask).
-  struct stat older {};
-  const bool replacing = ::stat(path.c_str(), &older) == 0 && S_ISREG(older.st_mode);
-  // A short name of its own, unique to this process and call, so a target
-  // name up to the file system's limit still leaves room for it; O_EXCL
-  // refuses anything that already stands there.
-  std::filesystem::path temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    // Built by appending: GCC's -Wrestrict misfires on "." + string chains.
-    std::string name(".trovix.");
-    name.append(std::to_string(::getpid()));
-    name.append(1, '.').append(std::to_string(counter++)).append(".tmp");
-    temporary = folder / name;
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool ok = !replacing || ::fchmod(fd, older.st_mode & 07777) == 0;
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (ok && left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      ok = false;
-      break;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
-}
-
 bool export_text_file(ResultsList& list, const std::filesystem::path& path) {
-  return write_file_atomically(path, text_file_bytes(snapshot_list(list)));
+  return replace_file_atomically(path, text_file_bytes(snapshot_list(list))).ok();
 }
 
 bool export_html_table(ResultsList& list, const std::filesystem::path& path, bool with_header) {
   const std::optional<std::string> bytes = html_table_bytes(snapshot_list(list), with_header);
-  return bytes && write_file_atomically(path, *bytes);
+  return bytes && replace_file_atomically(path, *bytes).ok();
 }
 
 std::filesystem::path with_extension_appended(const std::filesystem::path& chosen,

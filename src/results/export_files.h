@@ -30,14 +30,8 @@ std::optional<std::string> html_table_bytes(const ListSnapshot& list, bool with_
 // At most 259 bytes of `text`, never ending inside a two-byte character.
 std::string_view cut_cell(std::string_view text);
 
-// Writes `bytes` to a temporary file in the target's folder and renames it
-// over `path`. False (and nothing changed at `path`) when any step fails. A
-// replaced file keeps its permission bits; a symbolic link at `path` stays and
-// the file it points to is replaced; the temporary name is short, so any name
-// the file system takes works.
-bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
-
-// The text export; false when the file cannot be written.
+// The text export; false when the file cannot be written. Both exports
+// replace the file through replace_file_atomically (links and modes kept).
 bool export_text_file(ResultsList& list, const std::filesystem::path& path);
 // The table export; false for a list without rows and columns or a file that
 // cannot be written.

@@ -166,6 +166,34 @@ std::string_view services_line_text(std::string_view line) {
   return trim_services_blanks(without_comment(trim_services_blanks(line)));
 }
 
+ServicesLine ServicesReader::read(std::string_view line) {
+  if (first_ && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);  // a byte-order mark
+  first_ = false;
+  ServicesLine out;
+  out.text = services_line_text(line);
+  if (out.text.empty()) return out;
+  if (out.text.front() == '[') {
+    if (out.text.size() < 2 || out.text.back() != ']') {
+      out.kind = ServicesLineKind::broken_section;
+      section_.clear();
+      return out;
+    }
+    out.kind = ServicesLineKind::section;
+    out.name = trim_services_blanks(out.text.substr(1, out.text.size() - 2));
+    section_ = std::string(out.name);
+    return out;
+  }
+  const auto equals = out.text.find('=');
+  if (equals == std::string_view::npos) {
+    out.kind = ServicesLineKind::no_equals;
+    return out;
+  }
+  out.kind = ServicesLineKind::key;
+  out.name = trim_services_blanks(out.text.substr(0, equals));
+  out.value = trim_services_blanks(out.text.substr(equals + 1));
+  return out;
+}
+
 std::vector<std::string> ServiceAddresses::site_addresses(std::string_view key) const {
   const auto at = sites.find(key);
   return at == sites.end() ? std::vector<std::string>() : at->second;
@@ -225,42 +253,39 @@ std::vector<ConfigProblem> load_service_addresses(const std::string& path, Servi
 std::vector<ConfigProblem> parse_service_addresses(std::string_view text, const std::string& path,
                                                    ServiceAddresses& into) {
   std::vector<ConfigProblem> problems;
-  if (text.starts_with("\xEF\xBB\xBF"))
-    text.remove_prefix(3);  // a byte-order mark some editors add
-
-  std::string section;
+  ServicesReader reader;
   bool section_known = false;
   int line_number = 0;
   std::size_t begin = 0;
   while (begin < text.size()) {
     std::size_t end = text.find('\n', begin);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = services_line_text(text.substr(begin, end - begin));
+    const ServicesLine line = reader.read(text.substr(begin, end - begin));
     begin = end + 1;
     ++line_number;
 
-    if (line.empty()) continue;
-    if (line.front() == '[') {
-      if (line.back() != ']') {
+    const std::string& section = reader.section();
+    switch (line.kind) {
+      case ServicesLineKind::blank:
+        continue;
+      case ServicesLineKind::broken_section:
         problems.push_back({path, line_number, "section header without \"]\""});
-        section.clear();
         section_known = false;
         continue;
-      }
-      section = std::string(trim_services_blanks(line.substr(1, line.size() - 2)));
-      section_known = known_section(section);
-      // The keys below an unknown section are skipped without further noise.
-      if (!section_known)
-        problems.push_back({path, line_number, "unknown section [" + section + "]"});
-      continue;
+      case ServicesLineKind::section:
+        section_known = known_section(section);
+        // The keys below an unknown section are skipped without further noise.
+        if (!section_known)
+          problems.push_back({path, line_number, "unknown section [" + section + "]"});
+        continue;
+      case ServicesLineKind::no_equals:
+        problems.push_back({path, line_number, "line without \"=\""});
+        continue;
+      case ServicesLineKind::key:
+        break;
     }
-    const auto equals = line.find('=');
-    if (equals == std::string_view::npos) {
-      problems.push_back({path, line_number, "line without \"=\""});
-      continue;
-    }
-    const std::string_view key = trim_services_blanks(line.substr(0, equals));
-    const std::string_view value = trim_services_blanks(line.substr(equals + 1));
+    const std::string_view key = line.name;
+    const std::string_view value = line.value;
     if (section.empty()) {
       problems.push_back({path, line_number, "key \"" + std::string(key) + "\" outside a section"});
       continue;

@@ -98,6 +98,39 @@ std::string_view services_line_text(std::string_view line);
 // `text` without the blanks (spaces, tabs, line ends) around it, as the
 // services file's reader sees keys, values and section names.
 std::string_view trim_services_blanks(std::string_view text);
+// How the services file's reader takes one line. The loader and the
+// editing rewrite both read through ServicesReader, so the rewrite never
+// writes into a line the loader ignores.
+enum class ServicesLineKind {
+  blank,           // nothing but blanks or a comment
+  section,         // "[name]"
+  broken_section,  // starts with "[" but does not end with "]": ends the section before it
+  key,             // "key = value"
+  no_equals,       // anything else; ignored
+};
+
+struct ServicesLine {
+  ServicesLineKind kind = ServicesLineKind::blank;
+  std::string_view text;   // services_line_text of the line
+  std::string_view name;   // the section's name, or the key
+  std::string_view value;  // a key's value, without blanks and comment
+};
+
+// Reads a file line by line (each without its "\n"; a "\r" before it is a
+// blank) and keeps the section the next key belongs to: none before the
+// first header, and none after a broken one or "[]". The views point into
+// the line given.
+class ServicesReader {
+ public:
+  ServicesLine read(std::string_view line);
+  // The section the last line read is in; empty for none.
+  const std::string& section() const { return section_; }
+
+ private:
+  std::string section_;
+  bool first_ = true;
+};
+
 // "file:line: message", or "file: message" for the file as a whole.
 std::string describe(const ConfigProblem& problem);
 

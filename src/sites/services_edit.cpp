@@ -1,12 +1,6 @@
 #include "sites/services_edit.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +8,7 @@
 
 #include "sites/service_addresses.h"
 #include "sites/site_list.h"
+#include "web/file_replace.h"
 
 namespace trovix {
 
@@ -43,20 +38,12 @@ std::vector<Line> split_lines(std::string_view text) {
   return lines;
 }
 
-// The section a header line opens ("" when the line is no header).
-std::optional<std::string> section_of(std::string_view meaning) {
-  if (meaning.size() < 2 || meaning.front() != '[' || meaning.back() != ']') return std::nullopt;
-  return std::string(trim_services_blanks(meaning.substr(1, meaning.size() - 2)));
-}
-
 const KeyChange* change_for(const std::vector<KeyChange>& changes, std::string_view section,
                             std::string_view key) {
   for (const KeyChange& change : changes)
     if (change.section == section && change.key == key) return &change;
   return nullptr;
 }
-
-std::string errno_text(int error) { return std::strerror(error); }
 
 }  // namespace
 
@@ -103,40 +90,49 @@ std::string rewrite_services_text(std::string_view text, const std::vector<KeyCh
   const std::string newline = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
   std::vector<bool> found(changes.size(), false);
   // Where each section's keys end: new keys of that section go after it.
+  // Lines after a broken header belong to no section, as the loader reads
+  // them, so nothing is ever added among them.
   std::vector<std::pair<std::string, std::size_t>> section_ends;
-  std::string section;
+  bool in_section = false;
   std::vector<bool> keep(lines.size(), true);
+  ServicesReader reader;
 
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string_view body = lines[i].body;
-    if (i == 0 && body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
-    const std::string_view meaning = services_line_text(body);
-    if (meaning.empty()) continue;
-    if (const std::optional<std::string> opened = section_of(meaning)) {
-      section = *opened;
-      section_ends.emplace_back(section, i + 1);
-      continue;
+    const ServicesLine line = reader.read(lines[i].body);
+    switch (line.kind) {
+      case ServicesLineKind::blank:
+        continue;
+      case ServicesLineKind::section:
+        section_ends.emplace_back(reader.section(), i + 1);
+        in_section = !reader.section().empty();
+        continue;
+      case ServicesLineKind::broken_section:
+        in_section = false;
+        continue;
+      case ServicesLineKind::no_equals:
+      case ServicesLineKind::key:
+        break;
     }
-    if (!section_ends.empty()) section_ends.back().second = i + 1;
-    const std::size_t equals = meaning.find('=');
-    if (equals == std::string_view::npos) continue;
-    const std::string_view key = trim_services_blanks(meaning.substr(0, equals));
-    const KeyChange* change = change_for(changes, section, key);
+    if (!in_section) continue;
+    section_ends.back().second = i + 1;
+    if (line.kind != ServicesLineKind::key) continue;
+    const KeyChange* change = change_for(changes, reader.section(), line.name);
     if (change == nullptr) continue;
     found[static_cast<std::size_t>(change - changes.data())] = true;
     if (!change->value) {
       keep[i] = false;
       continue;
     }
-    const std::string_view value = trim_services_blanks(meaning.substr(equals + 1));
-    const std::size_t meaning_at = static_cast<std::size_t>(meaning.data() - lines[i].body.data());
-    std::size_t value_at = meaning_at + equals + 1;
+    const char* body = lines[i].body.data();
+    const std::size_t meaning_at = static_cast<std::size_t>(line.text.data() - body);
+    const std::size_t meaning_end = meaning_at + line.text.size();
+    std::size_t value_at = meaning_at + line.text.find('=') + 1;
     std::size_t value_size = 0;
-    if (!value.empty()) {
-      value_at = static_cast<std::size_t>(value.data() - lines[i].body.data());
-      value_size = value.size();
+    if (!line.value.empty()) {
+      value_at = static_cast<std::size_t>(line.value.data() - body);
+      value_size = line.value.size();
     }
-    const bool needs_blank = value.empty() && value_at == meaning_at + meaning.size();
+    const bool needs_blank = line.value.empty() && value_at == meaning_end;
     lines[i].body.replace(value_at, value_size, (needs_blank ? " " : "") + *change->value);
   }
 
@@ -149,7 +145,7 @@ std::string rewrite_services_text(std::string_view text, const std::vector<KeyCh
     const std::string entry = changes[c].key + " = " + *changes[c].value;
     std::size_t at = std::string::npos;
     for (const auto& [name, end] : section_ends)
-      if (name == changes[c].section) at = end;
+      if (!name.empty() && name == changes[c].section) at = end;
     if (at != std::string::npos) {
       inserted[at].push_back(entry);
       continue;
@@ -190,11 +186,42 @@ std::string rewrite_services_text(std::string_view text, const std::vector<KeyCh
   return out;
 }
 
+std::optional<std::string> services_rewrite_refusal(std::string_view rewritten,
+                                                    const std::vector<KeyChange>& changes) {
+  // What the loader will read for each key asked for: the last line of it
+  // wins, as it does when the file is loaded.
+  std::vector<std::optional<std::string>> read(changes.size());
+  ServicesReader reader;
+  std::size_t begin = 0;
+  while (begin < rewritten.size()) {
+    std::size_t end = rewritten.find('\n', begin);
+    if (end == std::string_view::npos) end = rewritten.size();
+    const ServicesLine line = reader.read(rewritten.substr(begin, end - begin));
+    begin = end + 1;
+    if (line.kind != ServicesLineKind::key || reader.section().empty()) continue;
+    if (const KeyChange* change = change_for(changes, reader.section(), line.name))
+      read[static_cast<std::size_t>(change - changes.data())] = std::string(line.value);
+  }
+  for (std::size_t c = 0; c < changes.size(); ++c) {
+    if (read[c] == changes[c].value) continue;
+    const std::string where = "[" + changes[c].section + "] " + changes[c].key;
+    if (!changes[c].value) return "文件里的 " + where + " 删不掉：启动时仍会读到它。没有保存";
+    return "写入后启动时读到的 " + where +
+           " 会与要保存的不同（文件里该处的格式有问题，或地址里有注释符号）；没有保存，请检查文件";
+  }
+  return std::nullopt;
+}
+
 ServicesSnapshot read_services_snapshot(const std::string& path) {
-  ServicesSnapshot snapshot{path, false, {}};
-  std::ifstream file(path, std::ios::binary);
+  ServicesSnapshot snapshot{path, false, false, {}};
   std::error_code error;
-  if (!file.is_open() || !std::filesystem::is_regular_file(path, error)) return snapshot;
+  // A link to nothing reads as no file: the save then says where it points.
+  if (!std::filesystem::exists(path, error)) return snapshot;
+  std::ifstream file(path, std::ios::binary);
+  if (!file.is_open() || !std::filesystem::is_regular_file(path, error)) {
+    snapshot.unreadable = true;
+    return snapshot;
+  }
   std::stringstream buffer;
   buffer << file.rdbuf();
   snapshot.exists = true;
@@ -202,72 +229,22 @@ ServicesSnapshot read_services_snapshot(const std::string& path) {
   return snapshot;
 }
 
-std::string write_file_atomically(const std::string& path, std::string_view text) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path target(path);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  fs::create_directories(folder, error);
-  if (error) return "无法创建文件夹 " + folder.string() + "：" + error.message();
-
-  mode_t mode = 0644;
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0) {
-    if (!S_ISREG(existing.st_mode)) return path + " 不是普通文件";
-    // The folder may allow a rename over it, but the file says it is not to
-    // be changed: no write permission, or none marked at all (which the
-    // superuser's access() would overlook).
-    if (::access(path.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0)
-      return path + " 是只读文件，没有保存";
-    mode = existing.st_mode & 07777;
-  }
-
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return "无法在 " + folder.string() + " 里写文件：" + errno_text(errno);
-  auto fail = [&](const std::string& what) {
-    const int saved = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return what + "：" + errno_text(saved) + "，原文件未改动";
-  };
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("写入 " + temp + " 失败");
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return fail("写入 " + temp + " 失败");
-  if (::close(fd) != 0) {
-    const int saved = errno;
-    ::unlink(temp.c_str());
-    return "写入 " + temp + " 失败：" + errno_text(saved) + "，原文件未改动";
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int saved = errno;
-    ::unlink(temp.c_str());
-    return "无法替换 " + path + "：" + errno_text(saved) + "，原文件未改动";
-  }
-  return {};
-}
-
 SaveResult save_services_file(const ServicesSnapshot& read, const std::vector<KeyChange>& changes) {
-  std::error_code error;
-  if (!read.exists && std::filesystem::exists(read.path, error))
-    return {false, read.path + " 无法读取，没有保存", {}};
-  const ServicesSnapshot now = read_services_snapshot(read.path);
-  if (now.exists != read.exists || now.text != read.text) {
+  if (read.unreadable) return {false, read.path + " 无法读取，没有保存", {}};
+  const std::string text = rewrite_services_text(read.text, changes);
+  if (std::optional<std::string> refusal = services_rewrite_refusal(text, changes))
+    return {false, read.path + "：" + *refusal, {}};
+  ReplaceOptions options;
+  options.expected_previous = FileContent{read.exists, read.text};
+  options.create_folder = true;
+  const ReplaceResult written = replace_file_atomically(read.path, text, options);
+  if (written.status == ReplaceStatus::changed_meanwhile) {
     return {false,
             read.path + " 在读取之后被别的程序改过了；为免覆盖那些修改，没有保存。请重新载入后再改",
             {}};
   }
-  const std::string text = rewrite_services_text(read.text, changes);
-  if (std::string error = write_file_atomically(read.path, text); !error.empty())
-    return {false, std::move(error), {}};
-  return {true, {}, {read.path, true, text}};
+  if (!written.ok()) return {false, written.error, {}};
+  return {true, {}, {read.path, true, false, text}};
 }
 
 }  // namespace trovix

@@ -45,10 +45,17 @@ struct KeyChange {
 // file has one).
 std::string rewrite_services_text(std::string_view text, const std::vector<KeyChange>& changes);
 
+// Why the loader would read `rewritten` differently from what `changes` ask
+// (UTF-8), or nothing when it reads each key exactly as asked: the value set,
+// or no such key for a removal. A save is refused rather than reported done.
+std::optional<std::string> services_rewrite_refusal(std::string_view rewritten,
+                                                    const std::vector<KeyChange>& changes);
+
 // The file as it was read, to tell later whether someone changed it since.
 struct ServicesSnapshot {
   std::string path;
   bool exists = false;
+  bool unreadable = false;  // something stands there that could not be read
   std::string text;
 };
 
@@ -61,14 +68,12 @@ struct SaveResult {
 };
 
 // Applies `changes` to the file read as `read`, unless the file changed on
-// disk since (then nothing is written and the error says so). The new text
-// goes to a temporary file in the same folder that then replaces the file,
-// so the old file stays whole whatever fails; the folder and the file are
-// created when missing; a file that may not be written is refused.
+// disk since or appeared since it was read as missing, or the loader would
+// read the result differently (then nothing is written and the error says
+// so). The file is replaced whole through
+// replace_file_atomically: a symbolic link stays and its target gets the new
+// text, the mode is kept, the folder and the file are created when missing,
+// a file that may not be written is refused.
 SaveResult save_services_file(const ServicesSnapshot& read, const std::vector<KeyChange>& changes);
-
-// Writes `text` to `path` through a temporary file in its folder and a
-// rename; an empty string on success, else why not (UTF-8).
-std::string write_file_atomically(const std::string& path, std::string_view text);
 
 }  // namespace trovix

@@ -195,6 +195,31 @@ TEST(ServicesEdit, ARefusedWriteLeavesTheOldFileWhole) {
       1);
 }
 
+// Dotfiles kept in a repository and linked into place: the save writes the
+// file the link points to and the link stays. A file another program created
+// after the page read none is reported as changed, not as unreadable.
+TEST(ServicesEdit, SaveKeepsALinkAndRefusesAFileThatAppearedMeanwhile) {
+  TempFolder folder;
+  fs::create_directories(folder.file("dotfiles"));
+  const std::string real = folder.file("dotfiles/services.ini");
+  write_text(real, "[sites]\nengine1 = http://old/\n");
+  const std::string link = folder.file("services.ini");
+  fs::create_symlink("dotfiles/services.ini", link);
+  const SaveResult saved =
+      save_services_file(read_services_snapshot(link), {{"sites", "engine1", "http://new/"}});
+  ASSERT_TRUE(saved.saved) << saved.error;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_text(real), "[sites]\nengine1 = http://new/\n");
+
+  const std::string fresh = folder.file("fresh.ini");
+  const ServicesSnapshot none = read_services_snapshot(fresh);
+  write_text(fresh, "[sites]\nengine1 = http://theirs/\n");
+  const SaveResult refused = save_services_file(none, {{"sites", "engine1", "http://b/"}});
+  EXPECT_FALSE(refused.saved);
+  EXPECT_NE(refused.error.find("改过"), std::string::npos) << refused.error;
+  EXPECT_EQ(read_text(fresh), "[sites]\nengine1 = http://theirs/\n");
+}
+
 TEST(ServicesEdit, FileInUseIsTheServicesOptionElseThePerUserFile) {
   EXPECT_EQ(services_file_in_use(std::string("/x/s.ini")), "/x/s.ini");
   EXPECT_EQ(services_file_in_use(std::nullopt), user_services_path());
