@@ -17,13 +17,8 @@ namespace trovix {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::first_site;
 using testing::six_site_defaults;
-
-// The first address of the site `key`, empty when the services know no such site.
-std::string first_site(const ServiceAddresses& a, std::string_view key) {
-  const std::vector<std::string> sites = a.site_addresses(key);
-  return sites.empty() ? std::string() : sites.front();
-}
 
 class TempDir {
  public:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sites/service_addresses.h"
@@ -17,6 +18,12 @@ inline const std::vector<SiteDefault>& six_sites() {
       {"engine3", "http://engine3.invalid"},  {"engine4", "http://engine4.invalid/"},
       {"engine5", "http://engine5.invalid"},  {"engine6", "https://engine6.invalid"}};
   return sites;
+}
+
+// The first address of the site `key`, empty when the services know no such site.
+inline std::string first_site(const ServiceAddresses& a, std::string_view key) {
+  const std::vector<std::string> sites = a.site_addresses(key);
+  return sites.empty() ? std::string() : sites.front();
 }
 
 inline ServiceAddresses six_site_defaults() { return default_service_addresses(six_sites()); }
