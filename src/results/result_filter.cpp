@@ -122,14 +122,6 @@ std::string hex_of_base32(std::string_view digits) {
   return hex;
 }
 
-// Whether the list's columns are the engine's, title for title (GBK).
-bool laid_out_by(const ResultsList& list, const EngineRow& engine) {
-  if (list.column_count() != engine.column_count()) return false;
-  for (int c = 0; c < engine.column_count(); ++c)
-    if (list.header_text(c) != gbk(engine.columns[static_cast<std::size_t>(c)].title)) return false;
-  return true;
-}
-
 }  // namespace
 
 std::string filter_problem_text(FilterProblem problem) {
@@ -300,10 +292,19 @@ FilterColumns filter_columns(const EngineRow& engine) {
           .state = engine.column_of(ColumnRole::share_state)};
 }
 
+const EngineRow* engine_laid_out(const ResultsList& list, const EngineList& engines) {
+  for (const EngineRow* engine : engines.rows()) {
+    bool same = list.column_count() == engine->column_count();
+    for (int c = 0; same && c < engine->column_count(); ++c)
+      same = list.header_text(c) == gbk(engine->columns[static_cast<std::size_t>(c)].title);
+    if (same) return engine;
+  }
+  return nullptr;
+}
+
 FilterColumns filter_columns_of(const ResultsList& list, const EngineList& engines) {
-  for (const EngineRow* engine : engines.rows())
-    if (laid_out_by(list, *engine)) return filter_columns(*engine);
-  return {};
+  const EngineRow* engine = engine_laid_out(list, engines);
+  return engine != nullptr ? filter_columns(*engine) : FilterColumns{};
 }
 
 std::vector<FilterProblem> column_problems(const CompiledFilter& filter,

@@ -114,6 +114,10 @@ struct FilterColumns {
 // (the engine's link column) and the share state.
 FilterColumns filter_columns(const EngineRow& engine);
 
+// The engine of `engines` whose column titles (GBK) the list carries, title
+// for title; nullptr for a list no engine laid out.
+const EngineRow* engine_laid_out(const ResultsList& list, const EngineList& engines);
+
 // The columns of whatever filled the list: the engine of `engines` whose
 // column titles the list carries; none (all -1) for a list no engine laid out.
 FilterColumns filter_columns_of(const ResultsList& list,

@@ -1,6 +1,7 @@
 // The header-click sort: insertion positions, the order ties come out in, the
 // selection mark, what rows carry along, and whole rows kept together while a
-// writer adds rows meanwhile.
+// writer adds rows meanwhile. Then the sort by the clicked column: each
+// column's key, unreadable cells last, the direction, the log lines.
 #include "results/list_sort.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,121 @@ TEST(SortListRows, ViewsHearOfTheSortOnceAfterIt) {
   const std::vector<std::pair<ListChange, int>> expected{
       {ListChange::cells, -1}, {ListChange::selection, 2}, {ListChange::ensure_visible, 2}};
   EXPECT_EQ(heard, expected);
+}
+
+// A merged-looking engine: a column of each kind the sort reads.
+// clang-format off
+constexpr EngineRow kSortRow{
+    .caption = "sort",
+    .columns = {{{"ID", 30, ColumnRole::row_number},
+                 {"标题（右击下载）", 300, ColumnRole::title},
+                 {"收录时间", 90, ColumnRole::date},
+                 {"文件大小", 70, ColumnRole::size},
+                 {"热度", 60, ColumnRole::popularity},
+                 {"来源", 90, ColumnRole::sources},
+                 {"状态", 60, ColumnRole::share_state}}},
+    .rows_per_page = 10,
+    .offered = false};
+// clang-format on
+
+std::unique_ptr<MemoryResultsList> sort_list(const std::vector<std::vector<std::string>>& rows) {
+  auto list = std::make_unique<MemoryResultsList>();
+  for (int c = 0; c < kSortRow.column_count(); ++c)
+    list->insert_column(c, gbk(kSortRow.columns[static_cast<std::size_t>(c)].title), 50);
+  for (const auto& row : rows) {
+    std::vector<std::string> cells;
+    for (const std::string& cell : row) cells.push_back(gbk(cell));
+    list->append_row(cells);
+  }
+  return list;
+}
+
+TEST(SortByColumn, OrdersEachColumnByWhatItHoldsUnreadableLast) {
+  //  ID   title  date                 size       heat      sources              state
+  auto list = sort_list({
+      {"1", "a", "2024-05-17", "1.5 GB", "300", "种子引擎1", "有效"},
+      {"2", "b", "未知", "700MB", "2,000", "种子引擎1、种子引擎2、种子引擎3", "无效"},
+      {"3", "c", "2023/12/01 10:00", "", "--", "种子引擎2,种子引擎4", "有效"},
+      {"4", "d", "2024年5月17日 08:00", "1536 MB", "1.2万", "", "无效"},
+      {"5", "e", "", "86.2KB", "300", "种子引擎5", ""},
+      {"6", "f", "2天前", "?", "7", "种子引擎1", "有效"},
+  });
+  struct Case {
+    int column;
+    SortKey key;
+    bool ascending;
+    std::vector<std::string> ids;
+  };
+  // "now" is 2024-05-20: "2天前" is 2024-05-18.
+  const WallSeconds now = 19863 * WallSeconds{86400};
+  const Case cases[] = {
+      {2, SortKey::date, false, {"6", "4", "1", "3", "2", "5"}},
+      {2, SortKey::date, true, {"3", "1", "4", "6", "2", "5"}},
+      // 1.5 GB and 1536 MB are equal: they keep their order either way.
+      {3, SortKey::size, false, {"1", "4", "2", "5", "3", "6"}},
+      {3, SortKey::size, true, {"5", "2", "1", "4", "3", "6"}},
+      {4, SortKey::number, false, {"4", "2", "1", "5", "6", "3"}},
+      {4, SortKey::number, true, {"6", "1", "5", "2", "4", "3"}},
+      // An empty cell names no source: 0, read, not last.
+      {5, SortKey::sources, false, {"2", "3", "1", "5", "6", "4"}},
+      {5, SortKey::sources, true, {"4", "1", "5", "6", "3", "2"}},
+      // Text columns are the title's sort: trimmed bytes, descending reversed ties.
+      {6, SortKey::text, false, {"6", "3", "1", "2", "4", "5"}},
+  };
+  for (const Case& c : cases) {
+    sort_by_column(*list, 0, SortKey::number, true);  // back to the order of arrival
+    sort_by_column(*list, c.column, c.key, c.ascending, now);
+    EXPECT_EQ(column(*list, 0), c.ids) << c.column << (c.ascending ? " asc" : " desc");
+    for (int r = 0; r < list->row_count(); ++r)
+      EXPECT_EQ(list->cell_text(r, 1),
+                std::string(1, static_cast<char>('a' + std::stoi(list->cell_text(r, 0)) - 1)))
+          << "whole rows move";
+  }
+}
+
+TEST(SortByColumn, FindsTheSelectedRowAgain) {
+  auto list = sort_list({{"1", "a", "", "1 KB"}, {"2", "b", "", "3 KB"}, {"3", "c", "", "2 KB"}});
+  list->select_row(0);
+  sort_by_column(*list, 3, SortKey::size, false);
+  EXPECT_EQ(column(*list, 0), (std::vector<std::string>{"2", "3", "1"}));
+  EXPECT_EQ(list->selected_row(), 2);
+}
+
+TEST(ColumnClickSort, NamesTheColumnTheTitleKeepsItsLines) {
+  auto list = sort_list({{"1", "b", "2024-01-01"}, {"2", "a", "2024-03-01"}, {"3", "c", ""}});
+  const std::vector<ColumnRole> roles = column_roles_of(*list, EngineList({&kSortRow}));
+  ASSERT_EQ(roles.size(), 7u);
+  EXPECT_EQ(roles[2], ColumnRole::date);
+  EXPECT_EQ(roles[5], ColumnRole::sources);
+
+  SearchLog log;
+  column_click_sort(*list, log, 2, roles[2], false);
+  EXPECT_EQ(column(*list, 0), (std::vector<std::string>{"2", "1", "3"}));
+  EXPECT_EQ(log.text(), gbk("<<<正在进行收录时间排序，请稍后...\r\n<<<按收录时间排序成功！\r\n"));
+
+  log.clear();
+  column_click_sort(*list, log, 1, roles[1], true);
+  EXPECT_EQ(column(*list, 1), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(log.text(), gbk("<<<正在进行时间排序，请稍后...\r\n<<<按时间排序成功！\r\n"
+                            "<<<温馨提示：点击发布时间表头即可快速排序\r\n"));
+}
+
+TEST(ColumnRolesOf, AListNoEngineLaidOutIsReadAsText) {
+  auto list = list_of({"a"});
+  EXPECT_EQ(column_roles_of(*list, EngineList({&kSortRow})),
+            (std::vector<ColumnRole>(3, ColumnRole::title)));
+}
+
+TEST(NextColumnSort, TheSameHeaderReversesAnotherStartsDescending) {
+  EXPECT_EQ(next_column_sort(std::nullopt, 3).ascending, false);
+  const ColumnSort first = next_column_sort(std::nullopt, 3);
+  const ColumnSort second = next_column_sort(first, 3);
+  EXPECT_EQ(second.column, 3);
+  EXPECT_TRUE(second.ascending);
+  EXPECT_FALSE(next_column_sort(second, 3).ascending);
+  const ColumnSort other = next_column_sort(second, 2);
+  EXPECT_EQ(other.column, 2);
+  EXPECT_FALSE(other.ascending);
 }
 
 }  // namespace
