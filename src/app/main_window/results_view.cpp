@@ -186,6 +186,7 @@ void ResultsModel::catch_up() {
   if ((bits & (kCells | kColumns)) && rowCount() > 0 && columns_ > 0) {
     emit dataChanged(index(0, 0), index(rowCount() - 1, columns_ - 1), {Qt::DisplayRole});
   }
+  if (bits & kRowsReset) emit rows_emptied();
   if (bits & kSelection) emit selection_requested(store_.selected_row());
   if (bits & kEnsureVisible) emit ensure_visible_requested(visible_request_.load());
   emit caught_up();

@@ -55,6 +55,8 @@ class ResultsModel : public QAbstractTableModel {
   // After each catch-up that changed anything: views over the rows (the
   // filter) look again.
   void caught_up();
+  // The list was emptied since the last catch-up (a new search).
+  void rows_emptied();
 
  private:
   using RowMap = std::optional<std::vector<int>>;

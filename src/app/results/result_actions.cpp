@@ -10,10 +10,10 @@
 
 #include "app/common/gui_text.h"
 #include "app/main_window/popup_menus.h"
+#include "app/main_window/results_view.h"
 #include "app/results/magnet_window.h"
 #include "results/export_files.h"
 #include "results/link_column.h"
-#include "results/list_sort.h"
 #include "search/results_list.h"
 #include "search/search_log.h"
 #include "sites/service_addresses.h"
@@ -37,7 +37,13 @@ ResultActions::ResultActions(Parts parts)
   // the action runs after the view has selected the row under the mouse.
   view->viewport()->installEventFilter(this);
   connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this,
-          [this](int) { header_clicked(); });
+          &ResultActions::header_clicked);
+  // A new search empties the list or lays out other columns: the rows are in
+  // the order they come in again.
+  if (auto* model = qobject_cast<ResultsModel*>(view->model())) {
+    connect(model, &ResultsModel::columns_changed, this, &ResultActions::forget_sort);
+    connect(model, &ResultsModel::rows_emptied, this, &ResultActions::forget_sort);
+  }
 
   auto bind = [this](QMenu* menu, const char* caption, void (ResultActions::*action)()) {
     if (QAction* item = PopupMenus::item(menu, QString::fromUtf8(caption)))
@@ -111,7 +117,23 @@ void ResultActions::open_torrent() {
   magnet.exec();
 }
 
-void ResultActions::header_clicked() { header_click_sort(*parts_.results, *parts_.log); }
+void ResultActions::header_clicked(int column) {
+  MemoryResultsList& list = *parts_.results;
+  const std::vector<ColumnRole> roles = column_roles_of(list, *parts_.engines);
+  if (column < 0 || column >= static_cast<int>(roles.size())) return;
+  const ColumnSort sort = next_column_sort(last_sort_, column);
+  column_click_sort(list, *parts_.log, column, roles[static_cast<std::size_t>(column)],
+                    sort.ascending);
+  last_sort_ = sort;
+  QHeaderView* header = parts_.view->horizontalHeader();
+  header->setSortIndicator(column, sort.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+  header->setSortIndicatorShown(true);
+}
+
+void ResultActions::forget_sort() {
+  last_sort_.reset();
+  parts_.view->horizontalHeader()->setSortIndicatorShown(false);
+}
 
 void ResultActions::start_export(ExportKind kind) {
   const bool text = kind == ExportKind::text;

@@ -1,6 +1,7 @@
 // What the user does with the results in the window: the context menu of the
 // checked engine, copy and open of the selected row's link, the double-click,
-// share, the magnet-link window, the header-click sort and the two exports.
+// share, the magnet-link window, the sort by the clicked column and the two
+// exports.
 // The logic lives in src/results; this wires it to the results table and the
 // menus it is given.
 #pragma once
@@ -8,9 +9,11 @@
 #include <QObject>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "app/common/background_job.h"
 #include "app/common/desktop_hooks.h"
+#include "results/list_sort.h"
 #include "results/result_filter.h"
 
 class QMenu;
@@ -56,7 +59,10 @@ class ResultActions : public QObject {
   void open_link();  // also the double-click
   void share();
   void open_torrent();
-  void header_clicked();
+  // A click on a column's header: the rows sorted by that column, descending,
+  // or the reverse of the last sort when it was by that column; the header
+  // shows the direction until the list is emptied or laid out anew.
+  void header_clicked(int column);
   // Asks for the file name and writes the file on a worker; returns at once
   // after the dialog. With a filter active only the rows it shows are
   // written, and the log says how many.
@@ -77,11 +83,13 @@ class ResultActions : public QObject {
     int total = 0;
   };
   void finish_export(ExportKind kind, const std::filesystem::path& path, ExportOutcome outcome);
+  void forget_sort();
 
   Parts parts_;
   const DesktopHooks& hooks_;
   BackgroundJob text_job_{this};
   BackgroundJob table_job_{this};
+  std::optional<ColumnSort> last_sort_;
 };
 
 }  // namespace trovix

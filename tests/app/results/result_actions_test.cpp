@@ -211,8 +211,7 @@ TEST_F(ResultActionsTest, HeaderClickSortsByTitleAndLogsBothLines) {
   window_->results().select_row(1);  // "a"
   window_->show();
   QHeaderView* header = window_->work_page().results->horizontalHeader();
-  // A click on the time column sorts by the title all the same.
-  emit header->sectionClicked(2);
+  emit header->sectionClicked(1);
   window_->flush_views();
   QTest::qWait(10);
   auto* model = window_->results_model();
@@ -227,6 +226,81 @@ TEST_F(ResultActionsTest, HeaderClickSortsByTitleAndLogsBothLines) {
   EXPECT_TRUE(window_->work_log().text().ends_with(
       gbk("<<<正在进行时间排序，请稍后...\r\n<<<按时间排序成功！\r\n"
           "<<<温馨提示：点击发布时间表头即可快速排序\r\n")));
+}
+
+// Clicks a header where a person would: in the middle of its section.
+void click_header(QHeaderView* header, int section) {
+  const QPoint middle(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                      header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+}
+
+TEST_F(ResultActionsTest, ClickedColumnSortsByWhatItHoldsAndASecondClickReverses) {
+  // Engine 1's columns: the sort finds dates, sizes and popularity by their roles.
+  MemoryResultsList& list = window_->results();
+  const EngineRow& engine = *window_->engines().by_number(1);
+  for (int c = 0; c < engine.column_count(); ++c)
+    list.insert_column(c, gbk(engine.columns[static_cast<std::size_t>(c)].title), 80);
+  const std::vector<std::vector<std::string>> rows{
+      {"1", "b", "2024-03-01", "700 MB", "12", "magnet:?1"},
+      {"2", "c", "2023-12-31", "1.5 GB", "3,000", "magnet:?2"},
+      {"3", "a", gbk("未知"), "90KB", "450", "magnet:?3"},
+      {"4", "d", "2024-01-15", "2 GB", "-", "magnet:?4"},
+  };
+  for (const auto& row : rows) list.append_row(row);
+  window_->show();
+  window_->flush_views();
+  QTest::qWait(10);
+  QTableView* view = window_->work_page().results;
+  QHeaderView* header = view->horizontalHeader();
+  auto ids = [&] {
+    QStringList out;
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+      out << view->model()->index(r, 0).data().toString();
+    return out.join(QLatin1Char(' '));
+  };
+  struct Click {
+    int section;
+    QString ids;
+    Qt::SortOrder order;
+    std::string log_end;  // UTF-8
+  };
+  const Click clicks[] = {
+      {3, QStringLiteral("4 2 1 3"), Qt::DescendingOrder, "<<<按文件大小排序成功！\r\n"},
+      {3, QStringLiteral("3 1 2 4"), Qt::AscendingOrder, "<<<按文件大小排序成功！\r\n"},
+      {2, QStringLiteral("1 4 2 3"), Qt::DescendingOrder, "<<<按收录时间排序成功！\r\n"},
+      {2, QStringLiteral("2 4 1 3"), Qt::AscendingOrder, "<<<按收录时间排序成功！\r\n"},
+      {4, QStringLiteral("2 3 1 4"), Qt::DescendingOrder, "<<<按人气值排序成功！\r\n"},
+      {1, QStringLiteral("4 2 1 3"), Qt::DescendingOrder,
+       "<<<按时间排序成功！\r\n<<<温馨提示：点击发布时间表头即可快速排序\r\n"},
+      {1, QStringLiteral("3 1 2 4"), Qt::AscendingOrder,
+       "<<<按时间排序成功！\r\n<<<温馨提示：点击发布时间表头即可快速排序\r\n"},
+  };
+  for (const Click& click : clicks) {
+    click_header(header, click.section);
+    window_->flush_views();
+    QTest::qWait(10);
+    EXPECT_EQ(ids(), click.ids) << click.section;
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), click.section);
+    EXPECT_EQ(header->sortIndicatorOrder(), click.order) << click.section;
+    EXPECT_TRUE(window_->work_log().text().ends_with(gbk(click.log_end)))
+        << gbk_to_utf8(window_->work_log().text());
+  }
+  EXPECT_NE(window_->work_log().text().find(gbk("<<<正在进行人气值排序，请稍后...\r\n")),
+            std::string::npos);
+
+  // A new search empties the list: the header no longer claims an order, and
+  // the next click on the title starts descending again.
+  list.delete_all_rows();
+  for (const auto& row : rows) list.append_row(row);
+  window_->flush_views();
+  QTest::qWait(10);
+  EXPECT_FALSE(header->isSortIndicatorShown());
+  click_header(header, 1);
+  window_->flush_views();
+  EXPECT_EQ(ids(), QStringLiteral("4 2 1 3"));
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
 std::string read_file(const std::filesystem::path& path) {
