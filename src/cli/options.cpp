@@ -32,6 +32,13 @@ std::optional<std::string_view> ArgumentReader::value(const Argument& option) {
   return std::string_view(argv_[next_++]);
 }
 
+std::optional<std::string_view> ArgumentReader::peek_word() const {
+  if (at_end()) return std::nullopt;
+  const std::string_view word = argv_[next_];
+  if (!options_ended_ && word.starts_with("--")) return std::nullopt;
+  return word;
+}
+
 int bad_arguments(std::ostream& err, std::string_view message) {
   err << "trovix: " << message << "\n"
       << "Try 'trovix --help'.\n";

@@ -34,6 +34,11 @@ class ArgumentReader {
   // The option's value: its "=VALUE", else the following argument, taken
   // whatever it looks like; empty when the option is the last argument.
   std::optional<std::string_view> value(const Argument& option);
+  // The next argument when it is a plain word (not an option, not "--"),
+  // left in place; take_word() then takes it. For an option whose value may
+  // be left out.
+  std::optional<std::string_view> peek_word() const;
+  void take_word() { ++next_; }
 
  private:
   int argc_;

@@ -22,6 +22,92 @@ namespace trovix {
 
 namespace {
 
+// A column of the engine to sort by, and which way.
+struct ColumnClick {
+  int column = 1;
+  ColumnRole role = ColumnRole::title;
+  bool ascending = false;
+};
+
+// The names --sort knows besides the header texts.
+std::string_view sort_name(ColumnRole role) {
+  switch (role) {
+    case ColumnRole::row_number:
+      return "id";
+    case ColumnRole::title:
+      return "title";
+    case ColumnRole::date:
+      return "date";
+    case ColumnRole::size:
+      return "size";
+    case ColumnRole::popularity:
+      return "popularity";
+    case ColumnRole::magnet_link:
+      return "magnet";
+    case ColumnRole::detail_page:
+      return "detail";
+    case ColumnRole::share_address:
+      return "share";
+    case ColumnRole::share_state:
+      return "state";
+    case ColumnRole::sources:
+      return "sources";
+  }
+  return {};
+}
+
+// "COLUMN:asc" → "COLUMN" and true; "COLUMN:desc" and "COLUMN" → false.
+// Nothing when the text after the last ":" is another word.
+std::optional<std::pair<std::string_view, bool>> split_direction(std::string_view value) {
+  const std::size_t colon = value.rfind(':');
+  if (colon == std::string_view::npos) return std::pair{value, false};
+  const std::string direction = to_lower(value.substr(colon + 1));
+  if (direction != "asc" && direction != "desc") return std::nullopt;
+  return std::pair{value.substr(0, colon), direction == "asc"};
+}
+
+// Whether a word after --sort is meant as its column: a name --sort knows or
+// a header text of any engine, with or without ":asc" or ":desc". Any other
+// word is the keyword, as it was before --sort took a value.
+bool names_a_column(std::string_view word, const EngineList& engines) {
+  const auto split = split_direction(word);
+  if (split && split->first.size() != word.size()) return true;
+  if (!split) word = word.substr(0, word.rfind(':'));  // "size:up": a column, a bad direction
+  const std::string name = to_lower(word);
+  for (const EngineRow* engine : engines.rows()) {
+    for (int c = 0; c < engine->column_count(); ++c) {
+      const ColumnSpec& spec = engine->columns[static_cast<std::size_t>(c)];
+      if (word == spec.title || name == sort_name(spec.role)) return true;
+    }
+  }
+  return false;
+}
+
+// Reads --sort's value against the engine's columns. Gives the problem,
+// empty when read.
+std::string read_sort_column(std::string_view value, const EngineRow& engine, int engine_number,
+                             ColumnClick& click) {
+  const auto split = split_direction(value);
+  if (!split)
+    return "the --sort direction in \"" + std::string(value) + "\" is neither asc nor desc";
+  const std::string name = to_lower(split->first);
+  for (int c = 0; c < engine.column_count(); ++c) {
+    const ColumnSpec& spec = engine.columns[static_cast<std::size_t>(c)];
+    if (split->first == spec.title || name == sort_name(spec.role)) {
+      click = {c, spec.role, split->second};
+      return {};
+    }
+  }
+  std::string known;
+  for (int c = 0; c < engine.column_count(); ++c) {
+    const ColumnSpec& spec = engine.columns[static_cast<std::size_t>(c)];
+    known += (c == 0 ? "" : ", ") + std::string(sort_name(spec.role)) + " (" +
+             std::string(spec.title) + ")";
+  }
+  return "unknown --sort column \"" + std::string(split->first) + "\": engine " +
+         std::to_string(engine_number) + " sorts by " + known;
+}
+
 struct SearchArguments {
   const EngineRow* engine = nullptr;
   int engine_number = -1;  // as --engine named it
@@ -29,6 +115,8 @@ struct SearchArguments {
   OutputFormat format = OutputFormat::tsv;
   std::optional<std::string> keyword;
   bool sort = false;
+  std::optional<std::string> sort_by;  // --sort's COLUMN[:asc|desc] as typed (UTF-8)
+  ColumnClick sort_column;             // sort_by read against the engine
   std::optional<std::string> output;
   bool verbose = false;
   std::optional<int> parallel;
@@ -122,6 +210,7 @@ std::string filter_problem(const SearchArguments& parsed) {
 std::string parse_search(int argc, char** argv, SearchArguments& parsed,
                          const EngineList& engines) {
   ArgumentReader reader(argc, argv, 2);
+  bool sort_attached = false;  // the last --sort's column was written "--sort=COLUMN"
   while (!reader.at_end()) {
     const Argument arg = reader.next();
     if (arg.kind == Argument::Kind::end_of_options) continue;
@@ -135,8 +224,17 @@ std::string parse_search(int argc, char** argv, SearchArguments& parsed,
     if (name == "--verbose" && !arg.attached) {
       parsed.verbose = true;
     } else if (name == "--sort") {
-      if (arg.attached) return "--sort takes no value";
       parsed.sort = true;
+      if (arg.attached) {
+        if (arg.attached->empty()) return "--sort= needs a column";
+        parsed.sort_by = std::string(*arg.attached);
+        sort_attached = true;
+      } else if (const auto word = reader.peek_word();
+                 word && (parsed.keyword || names_a_column(*word, engines))) {
+        parsed.sort_by = std::string(*word);
+        reader.take_word();
+        sort_attached = false;
+      }
     } else if (name == "--services") {
       problem =
           read_services_option(reader, arg, MissingServicesFile::needs_a_value, parsed.services);
@@ -155,10 +253,19 @@ std::string parse_search(int argc, char** argv, SearchArguments& parsed,
     if (!problem.empty()) return problem;
   }
   if (parsed.engine == nullptr) return "search needs --engine N";
+  if (!parsed.keyword && parsed.sort_by && !sort_attached)
+    return "search needs a keyword (--sort took \"" + *parsed.sort_by +
+           "\" as its column; write a keyword that names a column after \"--\")";
   if (!parsed.keyword) return "search needs a keyword";
   if (parsed.keyword->empty()) return "the keyword is empty";
   if (!valid_utf8(*parsed.keyword)) return "the keyword is not valid UTF-8";
   if (has_control_characters(*parsed.keyword)) return "the keyword holds control characters";
+  if (parsed.sort_by) {
+    if (!valid_utf8(*parsed.sort_by)) return "the --sort column is not valid UTF-8";
+    const std::string problem =
+        read_sort_column(*parsed.sort_by, *parsed.engine, parsed.engine_number, parsed.sort_column);
+    if (!problem.empty()) return problem;
+  }
   return filter_problem(parsed);
 }
 
@@ -242,7 +349,16 @@ int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream
     controller.wait();
   }
   // The header-click sort, once the engine ended; its log lines follow the engine's.
-  if (result == SearchCommandResult::started && arguments.sort) header_click_sort(list, log);
+  // "--sort" alone is a click on any header as the window once took it: the
+  // title, descending.
+  if (result == SearchCommandResult::started && arguments.sort) {
+    if (arguments.sort_by) {
+      const ColumnClick& click = arguments.sort_column;
+      column_click_sort(list, log, click.column, click.role, click.ascending);
+    } else {
+      header_click_sort(list, log);
+    }
+  }
   log.set_listener(nullptr);
 
   switch (result) {

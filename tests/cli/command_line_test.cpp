@@ -112,7 +112,17 @@ TEST_F(CommandLine, BadArgumentsExitWithTwoAndSayWhy) {
       {{"search", "--engine", "0", "--parallel", "4x", "word"}, no_parallel},
       {{"search", "--engine", "0", "--parallel", "", "word"}, no_parallel},
       {{"search", "--engine", "0", "word", "--parallel"}, "--parallel needs a value"},
-      {{"search", "--engine", "0", "--sort=yes", "k"}, "--sort takes no value"},
+      {{"search", "--engine", "0", "--sort=yes", "k"},
+       "unknown --sort column \"yes\": engine 0 sorts by id (ID), title (标题（右击下载）)"},
+      {{"search", "--engine", "6", "k", "--sort", "size"},
+       "unknown --sort column \"size\": engine 6 sorts by id (ID), title (标题（右击下载）), "
+       "date (收录时间), share (访问链接), state (状态)"},
+      {{"search", "--engine", "1", "--sort", "size:up", "k"},
+       "the --sort direction in \"size:up\" is neither asc nor desc"},
+      {{"search", "--engine", "1", "--sort=", "k"}, "--sort= needs a column"},
+      {{"search", "--engine", "1", "--sort", "size"},
+       "search needs a keyword (--sort took \"size\" as its column; write a keyword that names "
+       "a column after \"--\")"},
       {{"search", "--engine", "0", "--output", "", "k"}, "--output needs a file name"},
       {{"search", "--engine", "0", "k", "--output"}, "--output needs a value"},
       {{"search", "--engine", "0", "k", "--filter"}, "--filter needs a value"},

@@ -107,6 +107,86 @@ TEST_F(SearchCommand, SortOrdersByTitleDescendingAndLogsBothLines) {
   EXPECT_EQ(plain.err.find("排序"), std::string::npos);
 }
 
+// Bytes of a size as the simulator writes it ("3.87 GB", "700.4 MB", "86.2 KB").
+double simulator_bytes(const std::string& size) {
+  const double number = std::stod(size);
+  if (size.ends_with(" GB")) return number * 1024 * 1024 * 1024;
+  if (size.ends_with(" MB")) return number * 1024 * 1024;
+  return number * 1024;
+}
+
+TEST_F(SearchCommand, SortByAColumnReadsItsValuesAndSortAloneIsUnchanged) {
+  testing::SiteSimulator sim;
+  const std::string services = sim.services_file();
+  auto search = [&](std::vector<std::string> sort) {
+    std::vector<std::string> arguments{"search", "--engine", "2", "--services", services};
+    arguments.insert(arguments.end(), sort.begin(), sort.end());
+    arguments.push_back("t60");
+    return run_trovix(arguments);
+  };
+  // The header-click sort of engine 2's 60 hits for "t60", ties included, as
+  // --sort wrote it before it took a column.
+  const std::string before =
+      "8 3 25 12 50 22 54 52 44 38 32 30 18 14 59 56 41 35 33 31 27 21 2 19 9 58 55 51 28 60 16 "
+      "46 7 47 45 26 20 17 10 49 39 11 57 53 43 40 37 34 23 1 15 13 36 4 6 5 48 29 24 42";
+  const CommandLineRun alone = search({"--sort"});
+  ASSERT_EQ(alone.code, 0) << alone.err;
+  std::string ids;
+  for (const auto& row : tsv_rows(alone.out))
+    if (row[0] != "ID") ids += (ids.empty() ? "" : " ") + row[0];
+  EXPECT_EQ(ids, before);
+  for (const std::vector<std::string>& same : {std::vector<std::string>{"--sort", "title"},
+                                               {"--sort=标题（右击下载）:desc"},
+                                               {"--sort", "TITLE:DESC"}}) {
+    const CommandLineRun run = search(same);
+    EXPECT_EQ(run.out, alone.out) << same[0];
+    EXPECT_EQ(run.err, alone.err) << same[0];
+  }
+
+  const CommandLineRun plain = search({});
+  auto whole_rows = [](std::vector<std::vector<std::string>> rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  struct Case {
+    std::vector<std::string> sort;
+    int column;
+    std::function<bool(const std::string&, const std::string&)> in_order;  // row before next
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"--sort", "size"},
+       3,
+       [](const std::string& a, const std::string& b) {
+         return simulator_bytes(a) >= simulator_bytes(b);
+       },
+       "文件大小"},
+      {{"--sort=size:asc"},
+       3,
+       [](const std::string& a, const std::string& b) {
+         return simulator_bytes(a) <= simulator_bytes(b);
+       },
+       "文件大小"},
+      // ISO dates order as their text does.
+      {{"--sort", "收录时间"}, 2, std::greater_equal<std::string>(), "收录时间"},
+      {{"--sort", "date:asc"}, 2, std::less_equal<std::string>(), "收录时间"},
+  };
+  for (const Case& c : cases) {
+    const CommandLineRun run = search(c.sort);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto rows = tsv_rows(run.out);
+    ASSERT_EQ(rows.size(), 61u);
+    for (std::size_t r = 2; r < rows.size(); ++r)
+      EXPECT_TRUE(c.in_order(rows[r - 1][c.column], rows[r][c.column]))
+          << c.sort[0] << " row " << r << ": " << rows[r - 1][c.column] << " then "
+          << rows[r][c.column];
+    EXPECT_EQ(whole_rows(rows), whole_rows(tsv_rows(plain.out))) << "the same rows";
+    EXPECT_TRUE(run.err.ends_with("<<<正在进行" + c.named + "排序，请稍后...\n<<<按" + c.named +
+                                  "排序成功！\n"))
+        << run.err;
+  }
+}
+
 TEST_F(SearchCommand, SearchOnAPlaceholderSaysWhereToSetTheAddress) {
   // Only the time-out is set: the engine keeps its built-in placeholder.
   const std::string services = write("network.ini", "[network]\ntimeout_seconds = 1\n");
