@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -164,39 +165,54 @@ TEST(SortListRows, EmptyListsAndListsWithoutColumnsStayUnchanged) {
 }
 
 TEST(SortListRows, RowsAddedMeanwhileAreNeverMixedIntoSortedRows) {
-  auto list_owned = list_of({});
-  MemoryResultsList& list = *list_owned;
-  std::atomic<bool> done{false};
-  std::thread writer([&] {
-    for (int i = 0; i < 3000; ++i) {
-      const std::string id = std::to_string(i);
-      list.append_row({id, "title" + std::to_string(i * 7919 % 1000), "t" + id});
+  // Row i: its title and its size both follow from i, so a mixed row shows.
+  auto title_of = [](int i) { return "title" + std::to_string(i * 7919 % 1000); };
+  auto size_of = [](int i) { return std::to_string(i * 104729 % 5000) + " KB"; };
+  struct Sort {
+    const char* what;
+    std::function<void(ResultsList&)> run;
+    int column;
+    std::function<bool(const std::string&, const std::string&)> in_order;
+  };
+  const Sort sorts[] = {
+      {"title", [](ResultsList& list) { sort_list_rows(list, 1, false, true); }, 1,
+       std::greater_equal<std::string>()},
+      {"size", [](ResultsList& list) { sort_by_column(list, 2, SortKey::size, false); }, 2,
+       [](const std::string& a, const std::string& b) { return std::stoi(a) >= std::stoi(b); }},
+  };
+  for (const Sort& sort : sorts) {
+    auto list_owned = list_of({});
+    MemoryResultsList& list = *list_owned;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+      for (int i = 0; i < 3000; ++i) list.append_row({std::to_string(i), title_of(i), size_of(i)});
+      done = true;
+    });
+    int runs = 0;
+    while (!done || runs < 3) {
+      sort.run(list);
+      ++runs;
+      // Leave the writer room between sorts: a sort taken back to back with the
+      // last one can starve it where locks are not handed over fairly.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    done = true;
-  });
-  int sorts = 0;
-  while (!done || sorts < 3) {
-    sort_list_rows(list, 1, false, true);
-    ++sorts;
-    // Leave the writer room between sorts: a sort taken back to back with the
-    // last one can starve it where locks are not handed over fairly.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  writer.join();
-  sort_list_rows(list, 1, false, true);
-  ASSERT_EQ(list.row_count(), 3000);
-  std::vector<bool> seen(3000);
-  for (int r = 0; r < list.row_count(); ++r) {
-    const std::string id = list.cell_text(r, 0);
-    const int i = std::stoi(id);
-    ASSERT_EQ(list.cell_text(r, 2), "t" + id) << "row " << r << " mixes two rows";
-    ASSERT_EQ(list.cell_text(r, 1), "title" + std::to_string(i * 7919 % 1000));
-    seen[static_cast<std::size_t>(i)] = true;
-    if (r > 0) {
-      EXPECT_GE(list.cell_text(r - 1, 1), list.cell_text(r, 1));
+    writer.join();
+    sort.run(list);
+    ASSERT_EQ(list.row_count(), 3000) << sort.what;
+    std::vector<bool> seen(3000);
+    for (int r = 0; r < list.row_count(); ++r) {
+      const int i = std::stoi(list.cell_text(r, 0));
+      ASSERT_EQ(list.cell_text(r, 1), title_of(i)) << sort.what << " row " << r << " mixes rows";
+      ASSERT_EQ(list.cell_text(r, 2), size_of(i)) << sort.what << " row " << r << " mixes rows";
+      seen[static_cast<std::size_t>(i)] = true;
+      if (r > 0) {
+        EXPECT_TRUE(
+            sort.in_order(list.cell_text(r - 1, sort.column), list.cell_text(r, sort.column)))
+            << sort.what << " row " << r;
+      }
     }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 3000) << sort.what;
   }
-  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 3000);
 }
 
 TEST(SortListRows, ViewsHearOfTheSortOnceAfterIt) {

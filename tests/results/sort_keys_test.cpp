@@ -97,6 +97,7 @@ TEST(SourceCount, CountsTheNamesWhateverTheSeparator) {
       {"  ", 0},
       {gbk("种子引擎1"), 1},
       {gbk("种子引擎1、种子引擎3"), 2},
+      {gbk("种子引擎1 / 种子引擎3 / 网盘引擎2"), 3},
       {gbk("种子引擎1,种子引擎2, 种子引擎4"), 3},
       {gbk("种子引擎1，种子引擎2；种子引擎4|种子引擎5/x"), 5},
       {gbk("种子引擎1、、种子引擎2、"), 2},  // empty pieces name nobody
