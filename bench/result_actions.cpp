@@ -1,9 +1,12 @@
-// The header-click sort and both exports through the main window, on 2 000
-// rows of 6 columns. Prints, over several runs, the sort's time until the
-// table shows the new order, each export's time from the menu command to its
-// question (the file written on a worker), and the longest gap of the UI
-// event loop during the exports, measured with a 5 ms timer.
-// Targets: sort under 100 ms, each export under 50 ms, no gap over 50 ms.
+// The sort by a clicked header and both exports through the main window, on
+// 2 000 rows of 6 columns (engine 1's). Prints, over several runs, each
+// column's sort time until the table shows the new order (the title, the
+// date, the size, the popularity: the whole time the window's thread is
+// busy), each export's time from the menu command to its question (the file
+// written on a worker), and the longest gap of the UI event loop during the
+// exports, measured with a 5 ms timer.
+// Targets: a sort under 100 ms at 2 000 rows and under 100 ms at 12 000 rows
+// (no visible freeze), each export under 50 ms, no gap over 50 ms.
 //
 //   result_actions_bench [rows] [runs]
 #include "app/results/result_actions.h"
@@ -39,8 +42,16 @@ void fill(trovix::MainWindow& window, int rows) {
   const std::string title = trovix::gbk("测试资源 高清 合集 第");
   for (int r = 1; r <= rows; ++r) {
     // Titles in a scrambled order, with ties, so the sort has work to do.
+    // Dates, sizes and popularity scrambled too, a few of each unreadable.
+    const int day = r * 37 % 3650;
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2015 + day / 365, day % 12 + 1,
+                  day % 28 + 1);
     list.append_row({std::to_string(r), title + std::to_string(r * 7919 % (rows / 2 + 1)),
-                     "2024-01-02", std::to_string(r % 900 + 100) + ".5 MB",
+                     r % 50 == 0 ? trovix::gbk("未知") : std::string(date),
+                     r % 40 == 0
+                         ? std::string("?")
+                         : std::to_string(r * 131 % 900 + 100) + ".5 " + (r % 3 == 0 ? "GB" : "MB"),
                      std::to_string(r * 7 % 1000),
                      "magnet:?xt=urn:btih:" + std::string(40, static_cast<char>('a' + r % 6))});
   }
@@ -74,18 +85,21 @@ int main(int argc, char** argv) {
   trovix::ResultActions* actions = window.result_actions();
   QHeaderView* header = window.work_page().results->horizontalHeader();
 
-  std::vector<double> sorts;
-  for (int i = 0; i < runs; ++i) {
-    fill(window, rows);
-    QElapsedTimer clock;
-    clock.start();
-    emit header->sectionClicked(2);  // the time column; every header sorts by title
-    window.flush_views();
-    window.work_page().results->viewport()->repaint();
-    sorts.push_back(clock.nsecsElapsed() / 1e6);
+  for (const auto& [section, name] : {std::pair{1, "title"}, std::pair{2, "date"},
+                                      std::pair{3, "size"}, std::pair{4, "popularity"}}) {
+    std::vector<double> sorts;
+    for (int i = 0; i < runs; ++i) {
+      fill(window, rows);  // a new list: the click sorts descending
+      QElapsedTimer clock;
+      clock.start();
+      emit header->sectionClicked(section);
+      window.flush_views();
+      window.work_page().results->viewport()->repaint();
+      sorts.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::printf("sort by %s, %d rows x 6 columns, %d runs: median %.1f ms, worst %.1f ms\n", name,
+                rows, runs, median(sorts), *std::max_element(sorts.begin(), sorts.end()));
   }
-  std::printf("header-click sort, %d rows x 6 columns, %d runs: median %.1f ms, worst %.1f ms\n",
-              rows, runs, median(sorts), *std::max_element(sorts.begin(), sorts.end()));
 
   fill(window, rows);
   for (auto [kind, name] : {std::pair{trovix::ResultActions::ExportKind::text, "text export"},

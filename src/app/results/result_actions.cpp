@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QUrl>
 
@@ -128,6 +130,17 @@ void ResultActions::header_clicked(int column) {
   QHeaderView* header = parts_.view->horizontalHeader();
   header->setSortIndicator(column, sort.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
   header->setSortIndicatorShown(true);
+  // The arrow takes room from the text: a column too narrow for both grows.
+  QStyleOptionHeader option;
+  option.initFrom(header);
+  option.state |= QStyle::State_Horizontal;
+  option.orientation = Qt::Horizontal;
+  option.section = column;
+  option.text = header->model()->headerData(column, Qt::Horizontal).toString();
+  option.sortIndicator = QStyleOptionHeader::SortDown;
+  const int needed =
+      header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+  if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
 }
 
 void ResultActions::forget_sort() {
