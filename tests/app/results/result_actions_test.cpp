@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
@@ -301,6 +302,47 @@ TEST_F(ResultActionsTest, ClickedColumnSortsByWhatItHoldsAndASecondClickReverses
   window_->flush_views();
   EXPECT_EQ(ids(), QStringLiteral("4 2 1 3"));
   EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+TEST_F(ResultActionsTest, ASortDuringASearchLosesNoRowAndLaterRowsLandAfter) {
+  window_->set_test_engine(true);
+  window_->show();
+  window_->work_page().keyword_box->setText(QStringLiteral("k80"));  // 80 ms a page
+  window_->search();
+  MemoryResultsList& list = window_->results();
+  ASSERT_TRUE(wait_until([&] { return list.row_count() >= 20; }));
+  EXPECT_TRUE(window_->controller().running());
+  click_header(window_->work_page().results->horizontalHeader(), 1);
+  ASSERT_TRUE(wait_until([&] { return !window_->controller().running(); }));
+  window_->flush_views();
+
+  ASSERT_EQ(list.row_count(), 100);
+  std::vector<int> ids;
+  std::vector<bool> seen(101);
+  for (int r = 0; r < 100; ++r) {
+    const int id = std::stoi(list.cell_text(r, 0));
+    ASSERT_GE(id, 1);
+    ASSERT_LE(id, 100);
+    EXPECT_FALSE(seen[static_cast<std::size_t>(id)]) << id << " twice";
+    seen[static_cast<std::size_t>(id)] = true;
+    EXPECT_EQ(list.cell_text(r, 1), gbk("测试结果 ") + std::to_string(id)) << "row " << r;
+    ids.push_back(id);
+  }
+  // The rows there at the click, by title descending, then the later ones in
+  // the order they came.
+  bool split_found = false;
+  for (std::size_t split = 20; split <= 100 && !split_found; ++split) {
+    bool sorted = true;
+    for (std::size_t r = 1; r < split; ++r)
+      sorted = sorted &&
+               list.cell_text(static_cast<int>(r - 1), 1) >= list.cell_text(static_cast<int>(r), 1);
+    bool arrival = true;
+    for (std::size_t r = split; r < 100; ++r)
+      arrival = arrival && ids[r] == static_cast<int>(r) + 1;
+    split_found = sorted && arrival;
+  }
+  EXPECT_TRUE(split_found);
+  EXPECT_TRUE(window_->work_page().results->horizontalHeader()->isSortIndicatorShown());
 }
 
 std::string read_file(const std::filesystem::path& path) {
