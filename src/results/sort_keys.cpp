@@ -106,9 +106,13 @@ std::optional<WallSeconds> absolute_date(std::string_view text) {
   if (*month < 1 || *month > 12 || *day < 1 ||
       static_cast<unsigned>(*day) > days_in_month(*year, static_cast<unsigned>(*month)))
     return std::nullopt;
-  if (!in.done() && !in.literal("T")) {
-    if (!in.literal(" ")) return std::nullopt;
-    in.blanks();
+  if (!in.done()) {
+    if (in.literal("T")) {
+      if (in.done()) return std::nullopt;  // a "T" promises a time
+    } else {
+      if (!in.literal(" ")) return std::nullopt;
+      in.blanks();
+    }
   }
   const std::optional<WallSeconds> time = time_of_day(in);
   if (!time) return std::nullopt;

@@ -52,6 +52,7 @@ TEST(DateKey, ReadsTheShapesSitesWrite) {
       {"2024-05-17 25:00", std::nullopt},
       {"2024-05-17 08", std::nullopt},
       {"2024-05-17x", std::nullopt},
+      {"2024-05-17T", std::nullopt},
       {"20240-05-17", std::nullopt},
       {gbk("天前"), std::nullopt},
       {gbk("3光年前"), std::nullopt},
