@@ -76,8 +76,8 @@ bool names_a_column(std::string_view word, const EngineList& engines) {
   const std::string name = to_lower(word);
   for (const EngineRow* engine : engines.rows()) {
     for (int c = 0; c < engine->column_count(); ++c) {
-      const ColumnSpec& spec = engine->columns[static_cast<std::size_t>(c)];
-      if (word == spec.title || name == sort_name(spec.role)) return true;
+      const ColumnSpec& heading = engine->columns[static_cast<std::size_t>(c)];
+      if (word == heading.title || name == sort_name(heading.role)) return true;
     }
   }
   return false;
@@ -92,17 +92,17 @@ std::string read_sort_column(std::string_view value, const EngineRow& engine, in
     return "the --sort direction in \"" + std::string(value) + "\" is neither asc nor desc";
   const std::string name = to_lower(split->first);
   for (int c = 0; c < engine.column_count(); ++c) {
-    const ColumnSpec& spec = engine.columns[static_cast<std::size_t>(c)];
-    if (split->first == spec.title || name == sort_name(spec.role)) {
-      click = {c, spec.role, split->second};
+    const ColumnSpec& heading = engine.columns[static_cast<std::size_t>(c)];
+    if (split->first == heading.title || name == sort_name(heading.role)) {
+      click = {c, heading.role, split->second};
       return {};
     }
   }
   std::string known;
   for (int c = 0; c < engine.column_count(); ++c) {
-    const ColumnSpec& spec = engine.columns[static_cast<std::size_t>(c)];
-    known += (c == 0 ? "" : ", ") + std::string(sort_name(spec.role)) + " (" +
-             std::string(spec.title) + ")";
+    const ColumnSpec& heading = engine.columns[static_cast<std::size_t>(c)];
+    known += (c == 0 ? "" : ", ") + std::string(sort_name(heading.role)) + " (" +
+             std::string(heading.title) + ")";
   }
   return "unknown --sort column \"" + std::string(split->first) + "\": engine " +
          std::to_string(engine_number) + " sorts by " + known;
