@@ -49,8 +49,17 @@ void QueuedFileWriter::run() {
     ReplaceOptions options;
     options.create_folder = true;
     const ReplaceResult result = replace_file_atomically(path, bytes, options);
-    if (!result.ok() && report_) report_(path, result.error);
     lock.lock();
+    const auto failing = std::find(failing_.begin(), failing_.end(), path);
+    if (result.ok() && failing != failing_.end()) failing_.erase(failing);
+    if (!result.ok() && failing == failing_.end()) {
+      failing_.push_back(path);
+      if (report_) {
+        lock.unlock();
+        report_(path, result.error);
+        lock.lock();
+      }
+    }
     writing_ = false;
     changed_.notify_all();
   }

@@ -19,8 +19,9 @@ namespace trovix {
 
 class QueuedFileWriter {
  public:
-  // Called on the writer thread with the file and the reason (UTF-8) for
-  // every write that failed; the file keeps what it held.
+  // Called on the writer thread with the file and the reason (UTF-8) when a
+  // write failed (the file keeps what it held); once per file until a write
+  // to it succeeds again, so a read-only file does not report every key press.
   using FailureReport = std::function<void(const std::filesystem::path&, const std::string&)>;
 
   explicit QueuedFileWriter(FailureReport report = {});
@@ -41,6 +42,7 @@ class QueuedFileWriter {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::pair<std::filesystem::path, std::string>> waiting_;  // in the order handed over
+  std::vector<std::filesystem::path> failing_;  // reported, no success since
   bool writing_ = false;
   bool ending_ = false;
   std::thread thread_;  // started with the first write: an idle program holds no thread

@@ -1,6 +1,6 @@
 // The writer of the user's small files: the newest bytes win, a failure is
-// reported and leaves the file as it was, and nothing handed over is lost
-// when the writer ends.
+// reported once and leaves the file as it was, and nothing handed over is
+// lost when the writer ends.
 #include "web/queued_file_writer.h"
 
 #include <gtest/gtest.h>
@@ -60,22 +60,37 @@ TEST_F(QueuedFileWriterTest, TheNewestBytesWinAndTheEndWritesWhatWaits) {
   EXPECT_EQ(entries, 3u);
 }
 
-TEST_F(QueuedFileWriterTest, AFailedWriteIsReportedAndTheNextOneStillHappens) {
+TEST_F(QueuedFileWriterTest, AFailingFileIsReportedOnceUntilAWriteSucceedsAndOthersGoOn) {
   std::mutex mutex;
   std::vector<std::string> reports;
   QueuedFileWriter writer([&](const fs::path& path, const std::string& why) {
     std::lock_guard lock(mutex);
     reports.push_back(path.filename().string() + ": " + why);
   });
-  fs::create_directories(folder_ / "taken");  // a folder where the file should be
-  writer.write(folder_ / "taken", "x");
-  writer.write(folder_ / "fine", "y");
-  writer.flush();
+  const auto report_count = [&] {
+    std::lock_guard lock(mutex);
+    return reports.size();
+  };
+  fs::create_directories(folder_ / "taken");      // a folder where the file should be
+  for (const char* bytes : {"x", "xy", "xyz"}) {  // key presses: one report
+    writer.write(folder_ / "taken", bytes);
+    writer.write(folder_ / "fine", bytes);
+    writer.flush();
+  }
   EXPECT_TRUE(fs::is_directory(folder_ / "taken"));
-  EXPECT_EQ(read(folder_ / "fine"), "y");
-  std::lock_guard lock(mutex);
-  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(read(folder_ / "fine"), "xyz");
+  ASSERT_EQ(report_count(), 1u);
   EXPECT_TRUE(reports[0].starts_with("taken: ")) << reports[0];
+
+  // Once a write succeeded, the next failure is news again.
+  fs::remove(folder_ / "taken");
+  writer.write(folder_ / "taken", "ok");
+  writer.flush();
+  fs::remove(folder_ / "taken");
+  fs::create_directories(folder_ / "taken");
+  writer.write(folder_ / "taken", "fails");
+  writer.flush();
+  EXPECT_EQ(report_count(), 2u);
 }
 
 }  // namespace
