@@ -14,7 +14,7 @@ QueuedFileWriter::~QueuedFileWriter() {
     ending_ = true;
   }
   changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  thread_.join();
 }
 
 void QueuedFileWriter::write(std::filesystem::path path, std::string bytes) {
@@ -26,7 +26,8 @@ void QueuedFileWriter::write(std::filesystem::path path, std::string bytes) {
       same->second = std::move(bytes);
     else
       waiting_.emplace_back(std::move(path), std::move(bytes));
-    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    if (!thread_.joinable())
+      thread_ = StoppableThread([this](const StoppableThread::Context&) { run(); });
   }
   changed_.notify_all();
 }

@@ -11,9 +11,10 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "web/stoppable_thread.h"
 
 namespace trovix {
 
@@ -45,7 +46,9 @@ class QueuedFileWriter {
   std::vector<std::filesystem::path> failing_;  // reported, no success since
   bool writing_ = false;
   bool ending_ = false;
-  std::thread thread_;  // started with the first write: an idle program holds no thread
+  // Started with the first write: an idle program holds no thread. Never
+  // stopped: the writes it has are finished, never abandoned.
+  StoppableThread thread_;
 };
 
 }  // namespace trovix
