@@ -1,14 +1,13 @@
 // The search panel's own files: the search history (newest first, no
 // repeats, at most 50, switched off keeps nothing) and the remembered
 // settings, each round trip through its file, and damaged files that are
-// read as empty or default with one line for the log, fast and never changed.
+// read as empty or default with one line for the log and never changed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -127,11 +126,12 @@ TEST_F(RememberedFilesTest, DamagedFilesAreIgnoredWithOneLineAndLeftAlone) {
     const fs::path path = folder_ / name;
     const auto before = fs::status(path).type();
     const std::string bytes_before = fs::is_regular_file(path) ? read(path) : "";
-    const auto start = std::chrono::steady_clock::now();
     const LoadedHistory history = load_search_history(path);
     const LoadedSettings settings = load_remembered_settings(path, 6);
-    // A huge file is refused by its size, never read.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // A huge file is refused by its size, never read into memory.
+    if (name == "big") {
+      EXPECT_NE(history.problem.find("too large"), std::string::npos) << history.problem;
+    }
     EXPECT_TRUE(history.keywords.empty());
     EXPECT_EQ(settings.settings, RememberedSettings{});
     for (const std::string& problem : {history.problem, settings.problem}) {
