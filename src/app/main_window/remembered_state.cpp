@@ -163,6 +163,7 @@ void RememberedState::remove_highlighted() {
     popup->hide();
     return;
   }
+  completer_->complete();  // sized anew to the shorter list
   QAbstractItemModel* shown = completer_->completionModel();
   popup->setCurrentIndex(shown->index(std::min(row, count - 1), 0));
 }
