@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "sites/service_addresses.h"
+#include "web/text_ops.h"
 
 namespace trovix {
 
@@ -35,7 +36,13 @@ std::string escape_line(std::string_view utf8) {
   static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(utf8.size());
-  for (const char c : utf8) {
+  const auto escape_byte = [&out](unsigned char byte) {
+    out += "\\x";
+    out += hex[byte >> 4];
+    out += hex[byte & 0xF];
+  };
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
     const auto byte = static_cast<unsigned char>(c);
     if (c == '\\') {
       out += "\\\\";
@@ -44,11 +51,19 @@ std::string escape_line(std::string_view utf8) {
     } else if (c == '\r') {
       out += "\\r";
     } else if (byte < 0x20 || byte == 0x7F) {
-      out += "\\x";
-      out += hex[byte >> 4];
-      out += hex[byte & 0xF];
-    } else {
+      escape_byte(byte);
+    } else if (byte < 0x80) {
       out += c;
+    } else {
+      // A byte outside a whole UTF-8 character is written as an escape, so the
+      // file stays UTF-8 text and the value comes back byte for byte.
+      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+      if (length > 1 && valid_utf8(utf8.substr(i, length))) {
+        out.append(utf8.substr(i, length));
+        i += length - 1;
+      } else {
+        escape_byte(byte);
+      }
     }
   }
   return out;

@@ -12,8 +12,10 @@
 
 namespace trovix {
 
-// `utf8` as one line: "\" becomes "\\", a line feed "\n", a carriage return
-// "\r" and any other control character "\xHH", so the value never spans lines.
+// `utf8` as one line of UTF-8 text: "\" becomes "\\", a line feed "\n", a
+// carriage return "\r", any other control character and any byte outside a
+// whole UTF-8 character "\xHH", so the value never spans lines and a file of
+// such lines is always UTF-8.
 std::string escape_line(std::string_view utf8);
 // The value escape_line made; nothing when `line` holds an escape it never makes.
 std::optional<std::string> unescape_line(std::string_view line);

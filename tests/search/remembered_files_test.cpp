@@ -49,12 +49,21 @@ class RememberedFilesTest : public ::testing::Test {
 };
 
 // Keywords that would break a line-per-keyword file if written as they stand.
-const Keywords kHostileKeywords = {"two\nlines",      "cr\r\nlf",
-                                   "back\\slash\\n",  "\\",
-                                   "tab\there",       std::string("nul\0byte", 8),
-                                   "中文 关键词",     "  ",
-                                   "# not a comment", "[not a section]",
-                                   "trailing\\",      "\x7f\x01"};
+const Keywords kHostileKeywords = {"two\nlines",
+                                   "cr\r\nlf",
+                                   "back\\slash\\n",
+                                   "\\",
+                                   "tab\there",
+                                   std::string("nul\0byte", 8),
+                                   "中文 关键词",
+                                   "  ",
+                                   "# not a comment",
+                                   "[not a section]",
+                                   "trailing\\",
+                                   "\x7f\x01",
+                                   "half \xe4\xb8 a character",
+                                   "\xff\xfe",
+                                   "\xed\xa0\x80 surrogate"};
 
 TEST_F(RememberedFilesTest, HistoryKeepsTheNewestFiftyWithoutRepeatsAndRoundTrips) {
   SearchHistory history;
