@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
   trovix::QtTrayShell tray_shell;
   trovix::MainWindow window(std::move(services.addresses), engines);
   window.sites_page()->set_services_file(services_file);
+  // The search history and the search panel's settings of the last run.
+  window.remember(trovix::user_remembered_files(),
+                  [](const std::string& line) { std::cerr << line + '\n'; });
   trovix::TrayResidency* residency =
       trovix::attach_tray_residency(window, window.popup_menus().tray, tray_shell);
   // The update window (with the self-update), the notice and the visit counter

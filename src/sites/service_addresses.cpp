@@ -15,14 +15,14 @@
 
 namespace trovix {
 
-namespace {
-
 std::string home_folder() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
   if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
     return entry->pw_dir;
   return ".";
 }
+
+namespace {
 
 std::string expand_home(std::string value) {
   if (value == "~") return home_folder();

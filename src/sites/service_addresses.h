@@ -137,4 +137,7 @@ std::string describe(const ConfigProblem& problem);
 // The per-user services file: $XDG_CONFIG_HOME (or ~/.config) + "/trovix/services.ini".
 std::string user_services_path();
 
+// The user's home folder: $HOME, else the password database's, else ".".
+std::string home_folder();
+
 }  // namespace trovix

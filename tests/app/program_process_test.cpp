@@ -337,7 +337,7 @@ class ProgramOnADesktop : public ::testing::Test {
         const std::string key = entry.substr(0, entry.find('='));
         if (key == "DISPLAY" || key == "WAYLAND_DISPLAY" || key == "QT_QPA_PLATFORM" ||
             key == "DBUS_SESSION_BUS_ADDRESS" || key == "HOME" || key == "XDG_CONFIG_HOME" ||
-            key == "XDG_RUNTIME_DIR" || key == "PATH")
+            key == "XDG_DATA_HOME" || key == "XDG_RUNTIME_DIR" || key == "PATH")
           continue;
         env.push_back(entry);
       }
@@ -345,6 +345,7 @@ class ProgramOnADesktop : public ::testing::Test {
       env.push_back("PATH=" + (folder / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"));
       env.push_back("HOME=" + (folder / "home").string());
       env.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
+      env.push_back("XDG_DATA_HOME=" + (folder / "data").string());
       env.push_back("XDG_RUNTIME_DIR=" + (folder / "run").string());
       return env;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -36,6 +37,9 @@ TEST_F(SearchCommand, TestEngineRunPrintsRowsAndStreamsTheLog) {
             "<<<测试引擎正在加载1页内容\n<<<测试引擎正在加载2页内容\n<<<测试引擎正在加载3页内容\n"
             "<<<测试引擎正在加载4页内容\n<<<测试引擎正在加载5页内容\n"
             "<<<本次搜索内容全部加载完毕，共加载5页内容\n");
+  // The window's search history and settings are the window's: nothing is written.
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/data"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/config"));
 }
 
 TEST_F(SearchCommand, ServicesFileProblemsAreWarningsAndLongKeywordsRun) {

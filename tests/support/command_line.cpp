@@ -56,10 +56,12 @@ void CommandLineTest::SetUp() {
   std::string pattern = (fs::temp_directory_path() / "trovix-cli-XXXXXX").string();
   dir_ = mkdtemp(pattern.data());
   setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
 }
 
 void CommandLineTest::TearDown() {
   unsetenv("XDG_CONFIG_HOME");
+  unsetenv("XDG_DATA_HOME");
   std::error_code ignored;
   fs::remove_all(dir_, ignored);
 }

@@ -32,8 +32,9 @@ std::vector<std::string> lines_of(const std::string& text);
 // The cells of each line of tsv output.
 std::vector<std::vector<std::string>> tsv_rows(const std::string& text);
 
-// A temporary folder for the test's files; $XDG_CONFIG_HOME points at its
-// "config" folder (not created), so no services file of the machine leaks in.
+// A temporary folder for the test's files; $XDG_CONFIG_HOME and
+// $XDG_DATA_HOME point at its "config" and "data" folders (not created), so
+// no file of the machine's user leaks in or is written.
 class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -113,6 +113,9 @@ MainWindow::~MainWindow() {
   controller_.reset();
   results_->set_listener({});
   log_->set_listener({});
+  // It reads the page's controls on every change: gone before they are.
+  delete remembered_;
+  remembered_ = nullptr;
   // The widgets and the model read the stores, which are members and die
   // before QWidget's destructor would delete its children: delete them now.
   const QObjectList owned = children();
@@ -123,6 +126,11 @@ void MainWindow::wire_handlers() {
   connect(work_.keyword_box, &QLineEdit::textChanged, this,
           [this](const QString& text) { keyword_->set(to_gbk(text)); });
   work_.keyword_box->installEventFilter(this);
+  // Enter in the keyword box is the Search button (a choice in the history
+  // list takes the first Enter).
+  connect(work_.keyword_box, &QLineEdit::returnPressed, this, [this] {
+    if (work_.search_button->isEnabled()) search();
+  });
   connect(work_.search_button, &QPushButton::clicked, this, &MainWindow::search);
   connect(work_.pause_button, &QPushButton::clicked, this, &MainWindow::pause);
   connect(work_.usage_note, &ClickLabel::pressed, this, [this] {
@@ -207,6 +215,7 @@ void MainWindow::search() {
 
   switch (search_command(*controller_, *results_, *log_, ui)) {
     case SearchCommandResult::started:
+      if (remembered_ != nullptr) remembered_->record(work_.keyword_box->text());
       break;
     case SearchCommandResult::keyword_missing:
       hooks_.message(QMessageBox::Critical, kMessageTitle, QStringLiteral("请先输入搜索内容！"));
@@ -217,6 +226,11 @@ void MainWindow::search() {
       hooks_.message(QMessageBox::Critical, kMessageTitle, QStringLiteral("请先选择搜索引擎！"));
       break;
   }
+}
+
+void MainWindow::remember(RememberedFiles files, RememberedState::Log log) {
+  delete remembered_;
+  remembered_ = new RememberedState(work_, std::move(files), std::move(log), this);
 }
 
 void MainWindow::replace_addresses(ServiceAddresses addresses) {

@@ -16,6 +16,7 @@
 #include "app/main_window/about_page.h"
 #include "app/main_window/bottom_bars.h"
 #include "app/main_window/popup_menus.h"
+#include "app/main_window/remembered_state.h"
 #include "app/main_window/work_page.h"
 #include "search/engine_list.h"
 #include "search/results_list.h"
@@ -75,6 +76,11 @@ class MainWindow : public QWidget {
   SearchController& controller() { return *controller_; }
   const ServiceAddresses& addresses() const { return addresses_; }
   const EngineList& engines() const { return engines_; }
+  // From now on the window remembers: the search history and the search
+  // panel's settings are read from `files` (damaged ones give a line to
+  // `log`) and written after each change. Without this call it keeps nothing.
+  void remember(RememberedFiles files, RememberedState::Log log);
+  RememberedState* remembered() const { return remembered_; }
   // The addresses every later search uses (a search already running keeps
   // its own); the sites page calls it after a save.
   void replace_addresses(ServiceAddresses addresses);
@@ -121,6 +127,7 @@ class MainWindow : public QWidget {
   FeedbackForm* feedback_ = nullptr;
   ResultActions* actions_ = nullptr;
   SitesPage* sites_ = nullptr;
+  RememberedState* remembered_ = nullptr;
   bool controller_stale_ = false;  // the addresses changed since it was made
 
   std::uint64_t search_generation_ = 0;  // which search may give the button back
