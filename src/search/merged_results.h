@@ -115,7 +115,7 @@ class MergedResults {
   const MergedRow* row(int id) const;
   // Every hit taken, in arrival order, with its engine (resolved links in place).
   const std::vector<EngineHit>& hits() const { return hits_; }
-  int row_count() const;
+  int row_count() const { return live_; }
 
   // The cells of row `id` in kMergedRow's column order; the ID cell is `number`.
   std::vector<std::string> cells_of(int id, int number) const;
