@@ -514,6 +514,23 @@ std::vector<MergedSource> AllEnginesSearch::sources_of(int row_id) const {
 const ServiceAddresses& AllEnginesSearch::addresses() const { return impl_->addresses; }
 const EngineList& AllEnginesSearch::engines() const { return impl_->engines; }
 
+SearchCommandResult all_engines_command(AllEnginesSearch& search, ResultsList& list, SearchLog& log,
+                                        const AllEnginesCommandUi& ui) {
+  static const std::string connecting_line = gbk("<<<连接服务器中，请稍后...\r\n");
+  static const std::string placeholder = gbk(kKeywordPlaceholder);
+  search.supersede();
+  log.clear();
+  log.append(connecting_line);
+  list.delete_all_rows();
+  if (ui.keyword_box_text.empty() || ui.keyword_box_text == placeholder)
+    return SearchCommandResult::keyword_missing;
+  if (ui.disable_search_button) ui.disable_search_button();
+  AllEnginesHooks hooks = ui.hooks;
+  if (!hooks.keyword) hooks.keyword = [keyword = ui.keyword_box_text] { return keyword; };
+  return search.start(ui.options, std::move(hooks)) ? SearchCommandResult::started
+                                                    : SearchCommandResult::no_engine;
+}
+
 std::string skipped_engines_line(const std::vector<const EngineRow*>& skipped) {
   if (skipped.empty()) return {};
   return gbk("<<<") + captions(skipped) +

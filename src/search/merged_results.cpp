@@ -168,14 +168,17 @@ std::string MergedResults::key_of(const EngineHit& hit) const {
 }
 
 void MergedResults::rebuild(MergedRow& row) const {
-  const std::vector<std::size_t>& members = row_hits_[static_cast<std::size_t>(row.id - 1)];
+  // The row's hits in engine order, each engine's in its own order: the row
+  // reads the same however the engines' pages interleaved.
+  std::vector<std::size_t> members = row_hits_[static_cast<std::size_t>(row.id - 1)];
+  std::sort(members.begin(), members.end(), [this](std::size_t a, std::size_t b) {
+    return std::pair(hits_[a].engine, hits_[a].index) < std::pair(hits_[b].engine, hits_[b].index);
+  });
   row.hits = static_cast<int>(members.size());
   for (int column = kMergedTitle; column < kMergedSources; ++column) {
+    // The first listing's cell; a later one fills a cell the first left empty.
     std::string& cell = cell_of(row, column);
     cell.clear();
-    // The first hit's cell; a later hit fills a cell the first left empty
-    // (the title stays the first one listed, even when empty... unless none
-    // was listed at all).
     for (const std::size_t member : members) {
       const std::string& text = cell_of(hits_[member], column);
       if (!text.empty()) {
@@ -187,13 +190,9 @@ void MergedResults::rebuild(MergedRow& row) const {
   row.sources.clear();
   for (const std::size_t member : members) {
     const EngineHit& hit = hits_[member];
-    const auto known = std::find_if(row.sources.begin(), row.sources.end(),
-                                    [&](const MergedSource& s) { return s.engine == hit.engine; });
-    if (known == row.sources.end()) row.sources.push_back({hit.engine, hit.link});
+    if (row.sources.empty() || row.sources.back().engine != hit.engine)
+      row.sources.push_back({hit.engine, hit.link});
   }
-  std::stable_sort(
-      row.sources.begin(), row.sources.end(),
-      [](const MergedSource& a, const MergedSource& b) { return a.engine < b.engine; });
 }
 
 MergeChange MergedResults::place(std::size_t hit) {

@@ -2,9 +2,12 @@
 // they arrive, one row per resource. Torrent hits with the same info-hash are
 // one row, cloud-disk hits with the same share address are one row; a hit
 // whose link is neither (a detail page not yet read, a magnet link without a
-// readable info-hash) stands alone. A row keeps the first title listed and
-// names every engine that listed it, in engine order; each of those sources
-// keeps its own link. Qt-free and single-threaded: its owner serialises calls.
+// readable info-hash) stands alone. A row's cells are those of its first
+// listing in engine order (each engine's hits in its own order), a cell that
+// listing leaves empty filled by the next, so a row reads the same however
+// the engines' pages interleave; it names every engine that listed it, in
+// engine order, and each of those sources keeps its own link. Qt-free and single-threaded: its
+// owner serialises calls.
 #pragma once
 
 #include <cstdint>
@@ -78,7 +81,7 @@ struct MergedSource {
 struct MergedRow {
   int id = 0;  // stable while the search runs, 1, 2, … in order of first arrival
   std::string title, date, size, popularity, link,
-      state;                          // GBK; the first hit's, gaps filled by later ones
+      state;                          // GBK; the first listing's, gaps filled by the next
   std::vector<MergedSource> sources;  // engine order, one per engine
   int hits = 0;                       // hits grouped here (an engine may list a resource twice)
 };

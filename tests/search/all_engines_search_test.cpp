@@ -223,7 +223,7 @@ const std::vector<int> kAll = {1, 2, 3, 4, 5, 6};
 // same whatever the parallel limit.
 TEST_F(AllEnginesTest, ListsTheUnionOfTheEnginesSearchedAloneOneRowPerResource) {
   const std::string keyword = "overlap-badhash-x45";
-  std::vector<std::set<std::pair<std::string, std::vector<int>>>> row_sets;
+  std::vector<std::set<std::vector<std::string>>> row_sets;
   for (const int parallel : {1, 4}) {
     SCOPED_TRACE(parallel);
     ServiceAddresses addresses = addresses_;
@@ -240,11 +240,14 @@ TEST_F(AllEnginesTest, ListsTheUnionOfTheEnginesSearchedAloneOneRowPerResource) 
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const MergedRow& row) {
       return row.sources.size() == 2 && row.sources[0].engine == 5;
     }));
-    std::set<std::pair<std::string, std::vector<int>>> set;
+    // Every cell of every row, whichever engine's pages came first.
+    std::set<std::vector<std::string>> set;
     for (const MergedRow& row : rows) {
-      std::vector<int> sources;
-      for (const MergedSource& source : row.sources) sources.push_back(source.engine);
-      set.emplace(row.sources.front().link, sources);
+      std::vector<std::string> cells = {row.title,      row.date, row.size,
+                                        row.popularity, row.link, row.state};
+      for (const MergedSource& source : row.sources)
+        cells.push_back(std::to_string(source.engine) + " " + source.link);
+      set.insert(cells);
     }
     row_sets.push_back(set);
     // One outcome line per engine and one summary line.

@@ -88,9 +88,9 @@ TEST_F(MergedResultsTest, OneRowPerResourceWithEverySourceInEngineOrder) {
 
   ASSERT_EQ(merged.row_count(), 2);
   const MergedRow row = merged.rows()[0];
-  EXPECT_EQ(row.title, "four");  // the first title listed
-  EXPECT_EQ(row.link, magnet(kBase32));
-  EXPECT_EQ(row.popularity, "77");
+  EXPECT_EQ(row.title, "two");  // the first listing in engine order, whenever it arrived
+  EXPECT_EQ(row.link, "  " + magnet(kHex) + "&dn=2");
+  EXPECT_EQ(row.popularity, "77");  // engine 2 lists none
   EXPECT_EQ(engines_of(row), (std::vector<int>{2, 4}));
   EXPECT_EQ(row.sources[0].link, "  " + magnet(kHex) + "&dn=2");  // each keeps its own link
   EXPECT_EQ(row.hits, 3);
@@ -100,11 +100,12 @@ TEST_F(MergedResultsTest, OneRowPerResourceWithEverySourceInEngineOrder) {
 }
 
 TEST_F(MergedResultsTest, ALaterSourceFillsOnlyCellsTheFirstLeftEmpty) {
-  merged.add(hit(2, 0, "two", magnet(kHex)));
-  merged.add(hit(1, 0, "one", magnet(kHex), "12"));
+  merged.add(hit(2, 0, "two", magnet(kHex), "12"));
+  merged.add(hit(1, 0, "", magnet(kHex)));
   const MergedRow row = merged.rows()[0];
   EXPECT_EQ(row.title, "two");
   EXPECT_EQ(row.popularity, "12");
+  EXPECT_EQ(row.link, magnet(kHex));
   EXPECT_EQ(engines_of(row), (std::vector<int>{1, 2}));
 }
 
