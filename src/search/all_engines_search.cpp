@@ -24,6 +24,7 @@ namespace trovix {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kRewriteInterval{100};
 
 std::chrono::milliseconds since(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
@@ -157,6 +158,16 @@ struct Run {
   bool done = false;    // `ended` was called, or the search was superseded
   bool paused = false;
   MergedResults merged;
+  // Detail-page hits that joined a group take their own rows out, which
+  // rewrites the list: those changes are gathered and written at most every
+  // kRewriteInterval (and when reading ends), not once per page read.
+  MergeChange pending_rewrite;
+  Clock::time_point last_rewrite{};
+  void flush_rewrite() {
+    if (!pending_rewrite.empty() && !closed) merged.apply(pending_rewrite, list);
+    pending_rewrite = {};
+    last_rewrite = Clock::now();
+  }
   int remaining = 0;  // engines not finished
   AllEnginesOutcome outcome;
 
@@ -270,8 +281,14 @@ void Run::read_detail_pages(EngineRun& engine, int parallel) {
         std::lock_guard job_lock(mutex);
         --engine.reading;
         if (!closed && !paused && !info_hash_of(magnet).empty()) {
-          merged.apply(merged.resolve(engine.number, row, magnet), list);
+          MergeChange change = merged.resolve(engine.number, row, magnet);
           ++engine.report.resolved;
+          if (change.removed.empty()) {
+            merged.apply(change, list);
+          } else {
+            pending_rewrite.merge(change);
+            if (Clock::now() - last_rewrite >= kRewriteInterval) flush_rewrite();
+          }
         }
         engine.wake.notify_all();
       });
@@ -280,6 +297,7 @@ void Run::read_detail_pages(EngineRun& engine, int parallel) {
     // Leaving the block abandons the requests still in flight.
   }
   std::lock_guard lock(mutex);
+  flush_rewrite();
   engine.pending.clear();
   engine.reading_done = true;
   finish_if_done(engine);

@@ -336,30 +336,50 @@ void MergedResults::apply(const MergeChange& change, ResultsList& list) const {
         if (merged && !added.contains(merged->id))
           number[static_cast<std::size_t>(merged->id)] = next++;
       target.delete_all_rows();
+      shown_at_.assign(rows_.size() + 1, -1);
       for (const int id : order) {
         const int r = target.append_row(cells_of(id, number[static_cast<std::size_t>(id)]));
         target.set_item_value(r, id);
+        shown_at_[static_cast<std::size_t>(id)] = r;
         if (id == selected_id) target.select_row(r);
       }
-    } else if (!change.updated.empty()) {
-      std::unordered_map<int, int> shown_at;
-      const int shown = target.row_count();
-      for (int r = 0; r < shown; ++r) shown_at.emplace(target.item_value(r), r);
+    } else {
       for (const int id : change.updated) {
-        const auto at = shown_at.find(id);
-        if (added.contains(id) || at == shown_at.end() || row(id) == nullptr) continue;
+        if (added.contains(id) || row(id) == nullptr) continue;
+        const int r = shown_row(target, id);
+        if (r < 0) continue;
         const std::vector<std::string> cells = cells_of(id, 0);
         for (int column = kMergedTitle; column < kMergedColumnCount; ++column)
-          if (target.cell_text(at->second, column) != cells[static_cast<std::size_t>(column)])
-            target.set_cell_text(at->second, column, cells[static_cast<std::size_t>(column)]);
+          if (target.cell_text(r, column) != cells[static_cast<std::size_t>(column)])
+            target.set_cell_text(r, column, cells[static_cast<std::size_t>(column)]);
       }
     }
     for (const int id : change.added) {
       if (row(id) == nullptr) continue;
       const int r = target.append_row(cells_of(id, target.row_count() + 1));
       target.set_item_value(r, id);
+      if (shown_at_.size() <= static_cast<std::size_t>(id)) shown_at_.resize(rows_.size() + 1, -1);
+      shown_at_[static_cast<std::size_t>(id)] = r;
     }
   });
+}
+
+int MergedResults::shown_row(const ResultsList& list, int id) const {
+  const auto known = [&] {
+    if (static_cast<std::size_t>(id) >= shown_at_.size()) return -1;
+    const int r = shown_at_[static_cast<std::size_t>(id)];
+    return r >= 0 && r < list.row_count() && list.item_value(r) == id ? r : -1;
+  };
+  if (const int r = known(); r >= 0) return r;
+  // The user sorted the rows, or another view changed them: read them again.
+  shown_at_.assign(rows_.size() + 1, -1);
+  const int shown = list.row_count();
+  for (int r = 0; r < shown; ++r) {
+    const std::int32_t value = list.item_value(r);
+    if (value > 0 && static_cast<std::size_t>(value) < shown_at_.size())
+      shown_at_[static_cast<std::size_t>(value)] = r;
+  }
+  return known();
 }
 
 int source_count_of_cell(std::string_view cell) {

@@ -138,6 +138,9 @@ class MergedResults {
   MergeChange place(std::size_t hit);    // puts hits_[hit] into its row
   MergeChange unplace(std::size_t hit);  // takes hits_[hit] out of its row
   void rebuild(MergedRow& row) const;    // cells and sources from its hits
+  // Where row `id` stands in `list` (the user may have sorted it), -1 when
+  // it is not there; remembered between calls and read again when stale.
+  int shown_row(const ResultsList& list, int id) const;
 
   const EngineList& engines_;
   bool group_ = true;
@@ -149,6 +152,7 @@ class MergedResults {
   std::vector<std::string> row_keys_;                  // by id - 1: its grouping key
   std::unordered_map<std::string, int> row_of_key_;    // grouping key -> row id
   int live_ = 0;
+  mutable std::vector<int> shown_at_;  // by id: its row in the list apply() last wrote
 };
 
 // The number of sources a 来源 cell names (0 for an empty cell): what the
