@@ -10,6 +10,8 @@
 // join their groups.
 //
 //   build/release/bench/all_engines_bench [latency_ms] [keyword]
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -35,6 +37,14 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point start, Clock::time_point end = Clock::now()) {
   return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// The calling thread's processor time in ms: the work itself, not the time
+// other processes on a busy machine took from it.
+double thread_cpu_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 struct Timing {
@@ -147,10 +157,10 @@ void grouping() {
     for (int engine = 1; engine <= 6; ++engine) {
       const int per_page = engines.by_number(engine)->rows_per_page;
       const int first = page * 10;  // every engine at the same pace
-      const auto start = Clock::now();
+      const double start = thread_cpu_ms();
       for (int i = first; i < first + 10 && i < kHits; ++i)
         merged.apply(merged.add(hit_of(engine, i)), list);
-      page_ms.push_back(ms_since(start) * per_page / 10.0);  // per page of its own size
+      page_ms.push_back((thread_cpu_ms() - start) * per_page / 10.0);  // per page of its own size
     }
   }
   // Engine 3's detail pages read, gathered into rewrites as the runner does
@@ -163,9 +173,9 @@ void grouping() {
     trovix::MergeChange change = merged.resolve(3, i, "magnet:?xt=urn:btih:" + hash);
     gathered.merge(change);
     if (i % 20 == 19 || i == kHits - 1) {
-      const auto start = Clock::now();
+      const double start = thread_cpu_ms();
       merged.apply(gathered, list);
-      rewrite_ms.push_back(ms_since(start));
+      rewrite_ms.push_back(thread_cpu_ms() - start);
       gathered = {};
     }
   }
@@ -173,9 +183,11 @@ void grouping() {
   std::sort(rewrite_ms.begin(), rewrite_ms.end());
   double sum = 0;
   for (const double ms : page_ms) sum += ms;
-  std::printf("grouping 6 x %d rows: %zu pages, per page mean %.3f ms, p99 %.3f ms, max %.3f ms\n",
-              kHits, page_ms.size(), sum / static_cast<double>(page_ms.size()),
-              page_ms[page_ms.size() * 99 / 100], page_ms.back());
+  std::printf(
+      "grouping 6 x %d rows (processor time of the consuming thread): %zu pages, per "
+      "page mean %.3f ms, p99 %.3f ms, max %.3f ms (target under 16 ms)\n",
+      kHits, page_ms.size(), sum / static_cast<double>(page_ms.size()),
+      page_ms[page_ms.size() * 99 / 100], page_ms.back());
   std::printf(
       "  %d rows after grouping; %zu rewrites for detail pages joining groups: median "
       "%.3f ms, max %.3f ms\n",
