@@ -411,7 +411,7 @@ TEST_F(AllEnginesTest, DetailPagesThatNeverAnswerAreBoundedByTheTimeOut) {
       EXPECT_NE(row.link.find("/wiki/stall-"), std::string::npos);
     }
   EXPECT_EQ(alone, 5);  // engine 3 lists 5 of the 8 hits
-  const EngineReport& three = run->outcome().engines[1];
+  const EngineReport three = run->outcome().engines[1];
   EXPECT_EQ(three.unresolved, 5);
   EXPECT_NE(run->log.text().find(gbk("5条仍为详情页")), std::string::npos);
 }
