@@ -1,16 +1,20 @@
 #include "cli/search_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/options.h"
 #include "cli/output_formats.h"
 #include "results/list_sort.h"
 #include "results/result_filter.h"
+#include "search/all_engines_search.h"
 #include "search/engine_list.h"
+#include "search/merged_results.h"
 #include "search/results_list.h"
 #include "search/search_controller.h"
 #include "search/search_log.h"
@@ -74,7 +78,9 @@ bool names_a_column(std::string_view word, const EngineList& engines) {
   if (split && split->first.size() != word.size()) return true;
   if (!split) word = word.substr(0, word.rfind(':'));  // "size:up": a column, a bad direction
   const std::string name = to_lower(word);
-  for (const EngineRow* engine : engines.rows()) {
+  std::vector<const EngineRow*> rows = engines.rows();
+  rows.push_back(&kMergedRow);  // --engine all lists the merged columns
+  for (const EngineRow* engine : rows) {
     for (int c = 0; c < engine->column_count(); ++c) {
       const ColumnSpec& heading = engine->columns[static_cast<std::size_t>(c)];
       if (word == heading.title || name == sort_name(heading.role)) return true;
@@ -85,8 +91,8 @@ bool names_a_column(std::string_view word, const EngineList& engines) {
 
 // Reads --sort's value against the engine's columns. Gives the problem,
 // empty when read.
-std::string read_sort_column(std::string_view value, const EngineRow& engine, int engine_number,
-                             ColumnClick& click) {
+std::string read_sort_column(std::string_view value, const EngineRow& engine,
+                             const std::string& which, ColumnClick& click) {
   const auto split = split_direction(value);
   if (!split)
     return "the --sort direction in \"" + std::string(value) + "\" is neither asc nor desc";
@@ -104,8 +110,8 @@ std::string read_sort_column(std::string_view value, const EngineRow& engine, in
     known += (c == 0 ? "" : ", ") + std::string(sort_name(heading.role)) + " (" +
              std::string(heading.title) + ")";
   }
-  return "unknown --sort column \"" + std::string(split->first) + "\": engine " +
-         std::to_string(engine_number) + " sorts by " + known;
+  return "unknown --sort column \"" + std::string(split->first) + "\": " + which + " sorts by " +
+         known;
 }
 
 struct SearchArguments {
@@ -121,6 +127,9 @@ struct SearchArguments {
   bool verbose = false;
   std::optional<int> parallel;
   FilterInput filter;  // as typed (UTF-8), read as the window reads its boxes
+  // --engine all or a list ("1,3,4"): the engines searched at once, merged.
+  std::vector<int> engine_numbers;
+  bool no_group = false;  // --no-group: every hit of every engine on its own row
 };
 
 std::string lf_line_ends(std::string text) {
@@ -134,7 +143,13 @@ std::string lf_line_ends(std::string text) {
 // The value of one of search's valued options. Gives the problem, empty when taken.
 std::string take_value(std::string_view name, std::string_view value, SearchArguments& parsed,
                        const EngineList& engines) {
-  if (name == "--engine") {
+  if (name == "--engine" && (value == "all" || value.find(',') != std::string_view::npos)) {
+    parsed.engine = nullptr;  // the last --engine counts
+    parsed.engine_numbers = parse_engine_numbers(value, engines);
+    if (parsed.engine_numbers.empty())
+      return "unknown engines \"" + std::string(value) + "\" (all, or numbers from 1 to " +
+             std::to_string(engines.offered().size()) + " separated by commas, each once)";
+  } else if (name == "--engine") {
     int number = -1;
     const bool digits = !value.empty() && value.size() <= 3 &&
                         value.find_first_not_of("0123456789") == std::string_view::npos &&
@@ -145,6 +160,7 @@ std::string take_value(std::string_view name, std::string_view value, SearchArgu
       return "unknown engine \"" + std::string(value) + "\" (engines are 0 to " +
              std::to_string(engines.offered().size()) + ")";
     parsed.engine_number = number;
+    parsed.engine_numbers.clear();
   } else if (name == "--parallel") {
     parsed.parallel = parallel_requests_value(value);
     if (!parsed.parallel)
@@ -223,6 +239,9 @@ std::string parse_search(int argc, char** argv, SearchArguments& parsed,
     std::string problem;
     if (name == "--verbose" && !arg.attached) {
       parsed.verbose = true;
+    } else if (name == "--no-group") {
+      if (arg.attached) return "--no-group takes no value";
+      parsed.no_group = true;
     } else if (name == "--sort") {
       parsed.sort = true;
       if (arg.attached) {
@@ -252,7 +271,9 @@ std::string parse_search(int argc, char** argv, SearchArguments& parsed,
     }
     if (!problem.empty()) return problem;
   }
-  if (parsed.engine == nullptr) return "search needs --engine N";
+  if (parsed.engine == nullptr && parsed.engine_numbers.empty()) return "search needs --engine N";
+  if (parsed.no_group && parsed.engine_numbers.empty())
+    return "--no-group needs --engine all or a list of engines";
   if (!parsed.keyword && parsed.sort_by && !sort_attached)
     return "search needs a keyword (--sort took \"" + *parsed.sort_by +
            "\" as its column; write a keyword that names a column after \"--\")";
@@ -262,8 +283,12 @@ std::string parse_search(int argc, char** argv, SearchArguments& parsed,
   if (has_control_characters(*parsed.keyword)) return "the keyword holds control characters";
   if (parsed.sort_by) {
     if (!valid_utf8(*parsed.sort_by)) return "the --sort column is not valid UTF-8";
+    // Several engines at once list the merged columns.
     const std::string problem =
-        read_sort_column(*parsed.sort_by, *parsed.engine, parsed.engine_number, parsed.sort_column);
+        parsed.engine != nullptr
+            ? read_sort_column(*parsed.sort_by, *parsed.engine,
+                               "engine " + std::to_string(parsed.engine_number), parsed.sort_column)
+            : read_sort_column(*parsed.sort_by, kMergedRow, "the merged list", parsed.sort_column);
     if (!problem.empty()) return problem;
   }
   return filter_problem(parsed);
@@ -304,6 +329,78 @@ RequestObserver verbose_request_line(std::ostream& err, std::mutex& err_mutex) {
   };
 }
 
+// Several engines at once: the merged rows (or with --no-group every hit),
+// each engine's outcome line and the summary on standard error as they come.
+// 0 when at least one engine answered, 1 when none did.
+int run_merged_search(const SearchArguments& arguments, const std::string& keyword,
+                      const ServiceAddresses& services, MemoryResultsList& list, SearchLog& log,
+                      std::ostream& out, std::ostream& err, std::mutex& err_mutex,
+                      const EngineList& engines) {
+  AllEnginesOutcome outcome;
+  std::vector<MergedRow> rows;
+  {
+    AllEnginesSearch search(list, log, services, engines);
+    AllEnginesCommandUi ui;
+    ui.keyword_box_text = keyword;
+    ui.options = {.engines = arguments.engine_numbers, .group = !arguments.no_group};
+    ui.hooks.ended = [&outcome](const AllEnginesOutcome& ending) { outcome = ending; };
+    if (arguments.verbose) ui.hooks.request_observer = verbose_request_line(err, err_mutex);
+    if (all_engines_command(search, list, log, ui) != SearchCommandResult::started) {
+      err << "trovix: the engines could not start\n";
+      return 1;
+    }
+    search.wait();
+    rows = search.rows();
+  }
+  if (arguments.sort) {
+    if (arguments.sort_by) {
+      const ColumnClick& click = arguments.sort_column;
+      column_click_sort(list, log, click.column, click.role, click.ascending);
+    } else {
+      header_click_sort(list, log);
+    }
+  }
+  log.set_listener(nullptr);
+
+  // Each list row's engines, found by its row id (its item value).
+  const auto sources_of = [&rows](const ResultsList& shown) {
+    RowSources sources;
+    for (int r = 0; r < shown.row_count(); ++r) {
+      const int id = shown.item_value(r);
+      const auto row = std::find_if(rows.begin(), rows.end(),
+                                    [id](const MergedRow& merged) { return merged.id == id; });
+      std::vector<int> numbers;
+      if (row != rows.end())
+        for (const MergedSource& source : row->sources) numbers.push_back(source.engine);
+      sources.push_back(std::move(numbers));
+    }
+    return sources;
+  };
+  const CompiledFilter filter = read_filter(arguments.filter);
+  int code = 0;
+  if (filter.active()) {
+    MemoryResultsList shown;
+    list.run_atomically([&](ResultsList& all) {
+      copy_rows(all, shown_rows(all, filter, filter_columns_of(all, engines)), shown);
+    });
+    err << "trovix: the filter shows " << shown.row_count() << " of " << list.row_count()
+        << " rows\n";
+    const RowSources sources = sources_of(shown);
+    code = write_search_output(shown, arguments.format, arguments.output, out, err, &sources);
+  } else {
+    const RowSources sources = sources_of(list);
+    code = write_search_output(list, arguments.format, arguments.output, out, err, &sources);
+  }
+  const bool none_set = std::all_of(outcome.engines.begin(), outcome.engines.end(),
+                                    [](const EngineReport& report) { return report.skipped; });
+  if (none_set)
+    err << "trovix: no engine searched has a site address configured; set them in [sites] of "
+        << user_services_path()
+        << ", or on the window's \"站点设置\" page (see man trovix, SERVICES FILE)\n";
+  if (code != 0) return code;
+  return outcome.any_answered() ? 0 : 1;
+}
+
 int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream& err,
                const EngineList& engines) {
   const std::string keyword = utf8_to_gbk(*arguments.keyword);
@@ -333,6 +430,10 @@ int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream
     written += text.size();
     err << lf_line_ends(gbk_to_utf8(text)) << std::flush;
   });
+
+  if (!arguments.engine_numbers.empty())
+    return run_merged_search(arguments, keyword, *services, list, log, out, err, err_mutex,
+                             engines);
 
   SearchCommandResult result;
   SearchOutcome outcome;

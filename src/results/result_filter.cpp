@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "search/merged_results.h"
 #include "web/codec.h"
 #include "web/gbk_scan.h"
 #include "web/text_ops.h"
@@ -92,34 +93,12 @@ bool contains(std::string_view folded_title, const scan::CharacterFinder& word) 
   return word.find(folded_title) != scan::kNone;
 }
 
-int base32_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a';
-  if (c >= '2' && c <= '7') return c - '2' + 26;
-  return -1;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  const char lower = scan::fold(c);
-  if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
-  return -1;
-}
-
-std::string hex_of_base32(std::string_view digits) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (const char c : digits) {
-    buffer = (buffer << 5) | static_cast<unsigned>(base32_value(c));
-    bits += 5;
-    while (bits >= 4) {
-      bits -= 4;
-      hex += kHex[(buffer >> bits) & 0xF];
-    }
-  }
-  return hex;
+// Whether the list's columns are the engine's, title for title (GBK).
+bool laid_out_by(const ResultsList& list, const EngineRow& engine) {
+  if (list.column_count() != engine.column_count()) return false;
+  for (int c = 0; c < engine.column_count(); ++c)
+    if (list.header_text(c) != gbk(engine.columns[static_cast<std::size_t>(c)].title)) return false;
+  return true;
 }
 
 }  // namespace
@@ -219,27 +198,7 @@ std::optional<double> parse_size(std::string_view text) {
   return number;
 }
 
-std::string magnet_info_hash(std::string_view link) {
-  static constexpr std::string_view kTopic = "xt=urn:btih:";
-  std::size_t at = 0;
-  while ((at = scan::find_at_character(link, kTopic, at, true)) != scan::kNone) {
-    // The topic starts the query or follows another parameter.
-    const bool starts_parameter = at > 0 && (link[at - 1] == '?' || link[at - 1] == '&');
-    const std::size_t start = at + kTopic.size();
-    at = start;
-    if (!starts_parameter) continue;
-    std::size_t end = start;
-    while (end < link.size() && link[end] != '&') ++end;
-    const std::string_view hash = link.substr(start, end - start);
-    bool hex = hash.size() == 40;
-    for (const char c : hash) hex = hex && hex_value(c) >= 0;
-    if (hex) return to_lower(hash);
-    bool base32 = hash.size() == 32;
-    for (const char c : hash) base32 = base32 && base32_value(c) >= 0;
-    if (base32) return hex_of_base32(hash);
-  }
-  return {};
-}
+std::string magnet_info_hash(std::string_view link) { return info_hash_of(link); }
 
 std::string duplicate_key(std::string_view link) {
   if (std::string hash = magnet_info_hash(link); !hash.empty()) return "btih:" + hash;
@@ -293,12 +252,10 @@ FilterColumns filter_columns(const EngineRow& engine) {
 }
 
 const EngineRow* engine_laid_out(const ResultsList& list, const EngineList& engines) {
-  for (const EngineRow* engine : engines.rows()) {
-    bool same = list.column_count() == engine->column_count();
-    for (int c = 0; same && c < engine->column_count(); ++c)
-      same = list.header_text(c) == gbk(engine->columns[static_cast<std::size_t>(c)].title);
-    if (same) return engine;
-  }
+  for (const EngineRow* engine : engines.rows())
+    if (laid_out_by(list, *engine)) return engine;
+  // A search over several engines shows the merged list's columns.
+  if (laid_out_by(list, kMergedRow)) return &kMergedRow;
   return nullptr;
 }
 
@@ -365,7 +322,7 @@ void copy_rows(const ResultsList& from, const std::vector<int>& rows, ResultsLis
   std::vector<std::string> cells(static_cast<std::size_t>(columns));
   for (const int row : rows) {
     for (int c = 0; c < columns; ++c) cells[static_cast<std::size_t>(c)] = from.cell_text(row, c);
-    to.append_row(cells);
+    to.set_item_value(to.append_row(cells), from.item_value(row));
   }
 }
 
