@@ -40,7 +40,8 @@ std::optional<OutputFormat> output_format_named(std::string_view name) {
   return std::nullopt;
 }
 
-void write_rows(const ResultsList& list, OutputFormat format, std::ostream& out) {
+void write_rows(const ResultsList& list, OutputFormat format, std::ostream& out,
+                const RowSources* sources) {
   const int columns = list.column_count();
   const int rows = list.row_count();
   auto utf8_cell = [&](int row, int column) { return gbk_to_utf8(list.cell_text(row, column)); };
@@ -53,6 +54,12 @@ void write_rows(const ResultsList& list, OutputFormat format, std::ostream& out)
       out << (r == 0 ? "\n" : ",\n") << "  {";
       for (int c = 0; c < columns; ++c)
         out << (c == 0 ? "" : ", ") << keys[c] << ": " << json_string(utf8_cell(r, c));
+      if (sources != nullptr && static_cast<std::size_t>(r) < sources->size()) {
+        out << ", \"sources\": [";
+        const std::vector<int>& engines = (*sources)[static_cast<std::size_t>(r)];
+        for (std::size_t i = 0; i < engines.size(); ++i) out << (i == 0 ? "" : ", ") << engines[i];
+        out << "]";
+      }
       out << "}";
     }
     out << (rows == 0 ? "]\n" : "\n]\n");
@@ -75,7 +82,7 @@ void write_rows(const ResultsList& list, OutputFormat format, std::ostream& out)
 
 int write_search_output(ResultsList& list, OutputFormat format,
                         const std::optional<std::string>& output_file, std::ostream& out,
-                        std::ostream& err) {
+                        std::ostream& err, const RowSources* sources) {
   std::string bytes;
   if (format == OutputFormat::txt) {
     bytes = text_file_bytes(snapshot_list(list));
@@ -88,7 +95,7 @@ int write_search_output(ResultsList& list, OutputFormat format,
     bytes = std::move(*table);
   } else {
     std::ostringstream text;
-    write_rows(list, format, text);
+    write_rows(list, format, text, sources);
     bytes = text.str();
   }
   if (!output_file) {

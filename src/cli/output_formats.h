@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "search/results_list.h"
 
@@ -22,8 +23,12 @@ std::optional<OutputFormat> output_format_named(std::string_view name);
 // column titles, then one line per row. tsv: tab-separated (tabs and line
 // breaks inside a cell become blanks); csv: RFC 4180 (CR LF, quoted when
 // needed); json: an array of objects keyed by column title. txt and xls are
-// written by write_search_output, not here.
-void write_rows(const ResultsList& list, OutputFormat format, std::ostream& out);
+// written by write_search_output, not here. With `sources` (a merged list's
+// engines per row, by row), each json object also carries "sources": the
+// engine numbers that listed the row.
+using RowSources = std::vector<std::vector<int>>;
+void write_rows(const ResultsList& list, OutputFormat format, std::ostream& out,
+                const RowSources* sources = nullptr);
 
 // Writes the rows in `format` to `out`, or to `output_file` as named (through
 // a temporary file renamed into place, so an older file stays whole on
@@ -31,6 +36,6 @@ void write_rows(const ResultsList& list, OutputFormat format, std::ostream& out)
 // or the table export failed (said on `err`).
 int write_search_output(ResultsList& list, OutputFormat format,
                         const std::optional<std::string>& output_file, std::ostream& out,
-                        std::ostream& err);
+                        std::ostream& err, const RowSources* sources = nullptr);
 
 }  // namespace trovix

@@ -1,5 +1,6 @@
 #include "cli/search_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <mutex>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "cli/output_formats.h"
 #include "results/list_sort.h"
 #include "results/result_filter.h"
+#include "search/all_engines_search.h"
 #include "search/engine_list.h"
 #include "search/results_list.h"
 #include "search/search_controller.h"
@@ -33,6 +35,9 @@ struct SearchArguments {
   bool verbose = false;
   std::optional<int> parallel;
   FilterInput filter;  // as typed (UTF-8), read as the window reads its boxes
+  // --engine all or a list ("1,3,4"): the engines searched at once, merged.
+  std::vector<int> engine_numbers;
+  bool no_group = false;  // --no-group: every hit of every engine on its own row
 };
 
 std::string lf_line_ends(std::string text) {
@@ -46,7 +51,13 @@ std::string lf_line_ends(std::string text) {
 // The value of one of search's valued options. Gives the problem, empty when taken.
 std::string take_value(std::string_view name, std::string_view value, SearchArguments& parsed,
                        const EngineList& engines) {
-  if (name == "--engine") {
+  if (name == "--engine" && (value == "all" || value.find(',') != std::string_view::npos)) {
+    parsed.engine = nullptr;  // the last --engine counts
+    parsed.engine_numbers = parse_engine_numbers(value, engines);
+    if (parsed.engine_numbers.empty())
+      return "unknown engines \"" + std::string(value) + "\" (all, or numbers from 1 to " +
+             std::to_string(engines.offered().size()) + " separated by commas, each once)";
+  } else if (name == "--engine") {
     int number = -1;
     const bool digits = !value.empty() && value.size() <= 3 &&
                         value.find_first_not_of("0123456789") == std::string_view::npos &&
@@ -57,6 +68,7 @@ std::string take_value(std::string_view name, std::string_view value, SearchArgu
       return "unknown engine \"" + std::string(value) + "\" (engines are 0 to " +
              std::to_string(engines.offered().size()) + ")";
     parsed.engine_number = number;
+    parsed.engine_numbers.clear();
   } else if (name == "--parallel") {
     parsed.parallel = parallel_requests_value(value);
     if (!parsed.parallel)
@@ -134,6 +146,9 @@ std::string parse_search(int argc, char** argv, SearchArguments& parsed,
     std::string problem;
     if (name == "--verbose" && !arg.attached) {
       parsed.verbose = true;
+    } else if (name == "--no-group") {
+      if (arg.attached) return "--no-group takes no value";
+      parsed.no_group = true;
     } else if (name == "--sort") {
       if (arg.attached) return "--sort takes no value";
       parsed.sort = true;
@@ -154,7 +169,9 @@ std::string parse_search(int argc, char** argv, SearchArguments& parsed,
     }
     if (!problem.empty()) return problem;
   }
-  if (parsed.engine == nullptr) return "search needs --engine N";
+  if (parsed.engine == nullptr && parsed.engine_numbers.empty()) return "search needs --engine N";
+  if (parsed.no_group && parsed.engine_numbers.empty())
+    return "--no-group needs --engine all or a list of engines";
   if (!parsed.keyword) return "search needs a keyword";
   if (parsed.keyword->empty()) return "the keyword is empty";
   if (!valid_utf8(*parsed.keyword)) return "the keyword is not valid UTF-8";
@@ -197,6 +214,71 @@ RequestObserver verbose_request_line(std::ostream& err, std::mutex& err_mutex) {
   };
 }
 
+// Several engines at once: the merged rows (or with --no-group every hit),
+// each engine's outcome line and the summary on standard error as they come.
+// 0 when at least one engine answered, 1 when none did.
+int run_merged_search(const SearchArguments& arguments, const std::string& keyword,
+                      const ServiceAddresses& services, MemoryResultsList& list, SearchLog& log,
+                      std::ostream& out, std::ostream& err, std::mutex& err_mutex,
+                      const EngineList& engines) {
+  AllEnginesOutcome outcome;
+  std::vector<MergedRow> rows;
+  {
+    AllEnginesSearch search(list, log, services, engines);
+    AllEnginesCommandUi ui;
+    ui.keyword_box_text = keyword;
+    ui.options = {.engines = arguments.engine_numbers, .group = !arguments.no_group};
+    ui.hooks.ended = [&outcome](const AllEnginesOutcome& ending) { outcome = ending; };
+    if (arguments.verbose) ui.hooks.request_observer = verbose_request_line(err, err_mutex);
+    if (all_engines_command(search, list, log, ui) != SearchCommandResult::started) {
+      err << "trovix: the engines could not start\n";
+      return 1;
+    }
+    search.wait();
+    rows = search.rows();
+  }
+  if (arguments.sort) header_click_sort(list, log);
+  log.set_listener(nullptr);
+
+  // Each list row's engines, found by its row id (its item value).
+  const auto sources_of = [&rows](const ResultsList& shown) {
+    RowSources sources;
+    for (int r = 0; r < shown.row_count(); ++r) {
+      const int id = shown.item_value(r);
+      const auto row = std::find_if(rows.begin(), rows.end(),
+                                    [id](const MergedRow& merged) { return merged.id == id; });
+      std::vector<int> numbers;
+      if (row != rows.end())
+        for (const MergedSource& source : row->sources) numbers.push_back(source.engine);
+      sources.push_back(std::move(numbers));
+    }
+    return sources;
+  };
+  const CompiledFilter filter = read_filter(arguments.filter);
+  int code = 0;
+  if (filter.active()) {
+    MemoryResultsList shown;
+    list.run_atomically([&](ResultsList& all) {
+      copy_rows(all, shown_rows(all, filter, filter_columns_of(all, engines)), shown);
+    });
+    err << "trovix: the filter shows " << shown.row_count() << " of " << list.row_count()
+        << " rows\n";
+    const RowSources sources = sources_of(shown);
+    code = write_search_output(shown, arguments.format, arguments.output, out, err, &sources);
+  } else {
+    const RowSources sources = sources_of(list);
+    code = write_search_output(list, arguments.format, arguments.output, out, err, &sources);
+  }
+  const bool none_set = std::all_of(outcome.engines.begin(), outcome.engines.end(),
+                                    [](const EngineReport& report) { return report.skipped; });
+  if (none_set)
+    err << "trovix: no engine searched has a site address configured; set them in [sites] of "
+        << user_services_path()
+        << ", or on the window's \"站点设置\" page (see man trovix, SERVICES FILE)\n";
+  if (code != 0) return code;
+  return outcome.any_answered() ? 0 : 1;
+}
+
 int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream& err,
                const EngineList& engines) {
   const std::string keyword = utf8_to_gbk(*arguments.keyword);
@@ -226,6 +308,10 @@ int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream
     written += text.size();
     err << lf_line_ends(gbk_to_utf8(text)) << std::flush;
   });
+
+  if (!arguments.engine_numbers.empty())
+    return run_merged_search(arguments, keyword, *services, list, log, out, err, err_mutex,
+                             engines);
 
   SearchCommandResult result;
   SearchOutcome outcome;

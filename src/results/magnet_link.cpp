@@ -1,5 +1,6 @@
 #include "results/magnet_link.h"
 
+#include "search/engine_common.h"
 #include "web/codec.h"
 #include "web/text_ops.h"
 #include "web/web_request.h"
@@ -7,8 +8,7 @@
 namespace trovix {
 
 std::string extract_magnet_link(std::string_view page, const EngineRow& engine) {
-  if (engine.magnet_left_marker.empty() || engine.magnet_right_marker.empty()) return {};
-  return text_between(page, engine.magnet_left_marker, engine.magnet_right_marker);
+  return detail_page_magnet(page, engine);
 }
 
 std::string fetch_magnet_link(std::string_view address, const EngineRow& engine) {

@@ -254,6 +254,8 @@ FilterColumns filter_columns(const EngineRow& engine) {
 FilterColumns filter_columns_of(const ResultsList& list, const EngineList& engines) {
   for (const EngineRow* engine : engines.rows())
     if (laid_out_by(list, *engine)) return filter_columns(*engine);
+  // A search over several engines shows the merged list's columns.
+  if (laid_out_by(list, kMergedRow)) return filter_columns(kMergedRow);
   return {};
 }
 
@@ -315,7 +317,7 @@ void copy_rows(const ResultsList& from, const std::vector<int>& rows, ResultsLis
   std::vector<std::string> cells(static_cast<std::size_t>(columns));
   for (const int row : rows) {
     for (int c = 0; c < columns; ++c) cells[static_cast<std::size_t>(c)] = from.cell_text(row, c);
-    to.append_row(cells);
+    to.set_item_value(to.append_row(cells), from.item_value(row));
   }
 }
 

@@ -134,8 +134,8 @@ std::vector<FilterProblem> column_problems(const CompiledFilter& filter,
 std::vector<int> shown_rows(const ResultsList& list, const CompiledFilter& filter,
                             const FilterColumns& columns);
 
-// Copies the columns of `from` and the given rows' cell texts into `to`
-// (emptied first): the rows an export or the command line writes.
+// Copies the columns of `from` and the given rows' cell texts and item values
+// into `to` (emptied first): the rows an export or the command line writes.
 void copy_rows(const ResultsList& from, const std::vector<int>& rows, ResultsList& to);
 
 }  // namespace trovix

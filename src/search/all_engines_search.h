@@ -21,6 +21,7 @@
 #include "search/engine_row.h"
 #include "search/merged_results.h"
 #include "search/results_list.h"
+#include "search/search_controller.h"
 #include "search/search_log.h"
 #include "sites/service_addresses.h"
 #include "web/request_scope.h"
@@ -118,6 +119,19 @@ class AllEnginesSearch {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The search command for several engines, in the one-engine command's order:
+// stop the previous search, reset the log (its first line), empty the list,
+// check the keyword, disable Search, start. `no_engine` when no engine was
+// chosen or none could start.
+struct AllEnginesCommandUi {
+  std::string keyword_box_text;  // GBK
+  AllEnginesOptions options;
+  std::function<void()> disable_search_button;
+  AllEnginesHooks hooks;  // `keyword` defaults to the box's text
+};
+SearchCommandResult all_engines_command(AllEnginesSearch& search, ResultsList& list, SearchLog& log,
+                                        const AllEnginesCommandUi& ui);
 
 // The log lines (GBK, each ending with CR LF).
 // The engines skipped because their site is not set, named in one line.

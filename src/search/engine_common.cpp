@@ -96,4 +96,9 @@ SearchOutcome listed(const FirstExchange& first, std::string closing_line) {
                std::move(closing_line));
 }
 
+std::string detail_page_magnet(std::string_view page, const EngineRow& engine) {
+  if (engine.magnet_left_marker.empty() || engine.magnet_right_marker.empty()) return {};
+  return text_between(page, engine.magnet_left_marker, engine.magnet_right_marker);
+}
+
 }  // namespace trovix

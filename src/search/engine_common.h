@@ -38,6 +38,12 @@ int parallel_requests(const SearchContext& context);
 // "amp;dn". Row numbers, share states and sources are the program's own.
 bool holds_page_text(ColumnRole role);
 
+// The magnet link on a hit's detail page: the text between the markers of
+// the engine whose rows link to detail pages (its row names them); empty when
+// the page lacks them or the engine names none. The magnet window and a
+// search over several engines read detail pages alike.
+std::string detail_page_magnet(std::string_view page, const EngineRow& engine);
+
 // Writes numbered rows: column 0 holds a counter that starts at 1 for each
 // search and goes up by one for every row, across pages.
 class RowWriter {

@@ -168,14 +168,17 @@ std::string MergedResults::key_of(const EngineHit& hit) const {
 }
 
 void MergedResults::rebuild(MergedRow& row) const {
-  const std::vector<std::size_t>& members = row_hits_[static_cast<std::size_t>(row.id - 1)];
+  // The row's hits in engine order, each engine's in its own order: the row
+  // reads the same however the engines' pages interleaved.
+  std::vector<std::size_t> members = row_hits_[static_cast<std::size_t>(row.id - 1)];
+  std::sort(members.begin(), members.end(), [this](std::size_t a, std::size_t b) {
+    return std::pair(hits_[a].engine, hits_[a].index) < std::pair(hits_[b].engine, hits_[b].index);
+  });
   row.hits = static_cast<int>(members.size());
   for (int column = kMergedTitle; column < kMergedSources; ++column) {
+    // The first listing's cell; a later one fills a cell the first left empty.
     std::string& cell = cell_of(row, column);
     cell.clear();
-    // The first hit's cell; a later hit fills a cell the first left empty
-    // (the title stays the first one listed, even when empty... unless none
-    // was listed at all).
     for (const std::size_t member : members) {
       const std::string& text = cell_of(hits_[member], column);
       if (!text.empty()) {
@@ -187,13 +190,9 @@ void MergedResults::rebuild(MergedRow& row) const {
   row.sources.clear();
   for (const std::size_t member : members) {
     const EngineHit& hit = hits_[member];
-    const auto known = std::find_if(row.sources.begin(), row.sources.end(),
-                                    [&](const MergedSource& s) { return s.engine == hit.engine; });
-    if (known == row.sources.end()) row.sources.push_back({hit.engine, hit.link});
+    if (row.sources.empty() || row.sources.back().engine != hit.engine)
+      row.sources.push_back({hit.engine, hit.link});
   }
-  std::stable_sort(
-      row.sources.begin(), row.sources.end(),
-      [](const MergedSource& a, const MergedSource& b) { return a.engine < b.engine; });
 }
 
 MergeChange MergedResults::place(std::size_t hit) {
@@ -337,30 +336,50 @@ void MergedResults::apply(const MergeChange& change, ResultsList& list) const {
         if (merged && !added.contains(merged->id))
           number[static_cast<std::size_t>(merged->id)] = next++;
       target.delete_all_rows();
+      shown_at_.assign(rows_.size() + 1, -1);
       for (const int id : order) {
         const int r = target.append_row(cells_of(id, number[static_cast<std::size_t>(id)]));
         target.set_item_value(r, id);
+        shown_at_[static_cast<std::size_t>(id)] = r;
         if (id == selected_id) target.select_row(r);
       }
-    } else if (!change.updated.empty()) {
-      std::unordered_map<int, int> shown_at;
-      const int shown = target.row_count();
-      for (int r = 0; r < shown; ++r) shown_at.emplace(target.item_value(r), r);
+    } else {
       for (const int id : change.updated) {
-        const auto at = shown_at.find(id);
-        if (added.contains(id) || at == shown_at.end() || row(id) == nullptr) continue;
+        if (added.contains(id) || row(id) == nullptr) continue;
+        const int r = shown_row(target, id);
+        if (r < 0) continue;
         const std::vector<std::string> cells = cells_of(id, 0);
         for (int column = kMergedTitle; column < kMergedColumnCount; ++column)
-          if (target.cell_text(at->second, column) != cells[static_cast<std::size_t>(column)])
-            target.set_cell_text(at->second, column, cells[static_cast<std::size_t>(column)]);
+          if (target.cell_text(r, column) != cells[static_cast<std::size_t>(column)])
+            target.set_cell_text(r, column, cells[static_cast<std::size_t>(column)]);
       }
     }
     for (const int id : change.added) {
       if (row(id) == nullptr) continue;
       const int r = target.append_row(cells_of(id, target.row_count() + 1));
       target.set_item_value(r, id);
+      if (shown_at_.size() <= static_cast<std::size_t>(id)) shown_at_.resize(rows_.size() + 1, -1);
+      shown_at_[static_cast<std::size_t>(id)] = r;
     }
   });
+}
+
+int MergedResults::shown_row(const ResultsList& list, int id) const {
+  const auto known = [&] {
+    if (static_cast<std::size_t>(id) >= shown_at_.size()) return -1;
+    const int r = shown_at_[static_cast<std::size_t>(id)];
+    return r >= 0 && r < list.row_count() && list.item_value(r) == id ? r : -1;
+  };
+  if (const int r = known(); r >= 0) return r;
+  // The user sorted the rows, or another view changed them: read them again.
+  shown_at_.assign(rows_.size() + 1, -1);
+  const int shown = list.row_count();
+  for (int r = 0; r < shown; ++r) {
+    const std::int32_t value = list.item_value(r);
+    if (value > 0 && static_cast<std::size_t>(value) < shown_at_.size())
+      shown_at_[static_cast<std::size_t>(value)] = r;
+  }
+  return known();
 }
 
 int source_count_of_cell(std::string_view cell) {

@@ -2,9 +2,12 @@
 // they arrive, one row per resource. Torrent hits with the same info-hash are
 // one row, cloud-disk hits with the same share address are one row; a hit
 // whose link is neither (a detail page not yet read, a magnet link without a
-// readable info-hash) stands alone. A row keeps the first title listed and
-// names every engine that listed it, in engine order; each of those sources
-// keeps its own link. Qt-free and single-threaded: its owner serialises calls.
+// readable info-hash) stands alone. A row's cells are those of its first
+// listing in engine order (each engine's hits in its own order), a cell that
+// listing leaves empty filled by the next, so a row reads the same however
+// the engines' pages interleave; it names every engine that listed it, in
+// engine order, and each of those sources keeps its own link. Qt-free and single-threaded: its
+// owner serialises calls.
 #pragma once
 
 #include <cstdint>
@@ -78,7 +81,7 @@ struct MergedSource {
 struct MergedRow {
   int id = 0;  // stable while the search runs, 1, 2, … in order of first arrival
   std::string title, date, size, popularity, link,
-      state;                          // GBK; the first hit's, gaps filled by later ones
+      state;                          // GBK; the first listing's, gaps filled by the next
   std::vector<MergedSource> sources;  // engine order, one per engine
   int hits = 0;                       // hits grouped here (an engine may list a resource twice)
 };
@@ -115,7 +118,7 @@ class MergedResults {
   const MergedRow* row(int id) const;
   // Every hit taken, in arrival order, with its engine (resolved links in place).
   const std::vector<EngineHit>& hits() const { return hits_; }
-  int row_count() const;
+  int row_count() const { return live_; }
 
   // The cells of row `id` in kMergedRow's column order; the ID cell is `number`.
   std::vector<std::string> cells_of(int id, int number) const;
@@ -135,6 +138,9 @@ class MergedResults {
   MergeChange place(std::size_t hit);    // puts hits_[hit] into its row
   MergeChange unplace(std::size_t hit);  // takes hits_[hit] out of its row
   void rebuild(MergedRow& row) const;    // cells and sources from its hits
+  // Where row `id` stands in `list` (the user may have sorted it), -1 when
+  // it is not there; remembered between calls and read again when stale.
+  int shown_row(const ResultsList& list, int id) const;
 
   const EngineList& engines_;
   bool group_ = true;
@@ -146,6 +152,7 @@ class MergedResults {
   std::vector<std::string> row_keys_;                  // by id - 1: its grouping key
   std::unordered_map<std::string, int> row_of_key_;    // grouping key -> row id
   int live_ = 0;
+  mutable std::vector<int> shown_at_;  // by id: its row in the list apply() last wrote
 };
 
 // The number of sources a 来源 cell names (0 for an empty cell): what the

@@ -171,6 +171,56 @@ Hit catalogue_hit(std::string_view keyword, int index) {
   return hit;
 }
 
+bool overlap_keyword(std::string_view keyword) {
+  return keyword.find("overlap") != std::string_view::npos;
+}
+
+bool site_lists(int site, int index) {
+  if (site >= 5) return index % 3 != (site == 5 ? 0 : 1);
+  if (index % 8 == 7) return site == (index / 8) % 4 + 1;
+  return index % 4 != site - 1;
+}
+
+int site_hit_count(std::string_view keyword, int site) {
+  const int hits = hit_count(keyword);
+  if (!overlap_keyword(keyword)) return hits;
+  int listed = 0;
+  for (int index = 0; index < hits; ++index) listed += site_lists(site, index) ? 1 : 0;
+  return listed;
+}
+
+int site_hit_index(std::string_view keyword, int site, int position) {
+  if (!overlap_keyword(keyword)) return position;
+  const int hits = hit_count(keyword);
+  for (int index = 0; index < hits; ++index)
+    if (site_lists(site, index) && position-- == 0) return index;
+  return hits;  // past the end: a hit of its own, as the plain catalogue's
+}
+
+Hit site_hit(std::string_view keyword, int site, int position) {
+  const int index = site_hit_index(keyword, site, position);
+  Hit hit = catalogue_hit(keyword, index);
+  if (overlap_keyword(keyword) && site > 1)
+    hit.title = catalogue_hit(keyword, index + 100000 * site).title;
+  return hit;
+}
+
+std::string base32_of_hex(std::string_view hex) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+  std::string out;
+  unsigned buffer = 0;
+  int bits = 0;
+  for (const char c : hex) {
+    buffer = (buffer << 4) | static_cast<unsigned>(hex_value(c));
+    bits += 4;
+    if (bits >= 5) {
+      bits -= 5;
+      out.push_back(kAlphabet[(buffer >> bits) & 0x1F]);
+    }
+  }
+  return out;
+}
+
 std::string to_gbk(std::string_view utf8) { return convert(utf8, "UTF-8", "GBK", true); }
 
 std::string gbk_to_utf8(std::string_view gbk) { return convert(gbk, "GBK", "UTF-8", false); }

@@ -28,6 +28,25 @@ int hit_count(std::string_view keyword_utf8);
 // the same hit. The title always contains the keyword.
 Hit catalogue_hit(std::string_view keyword_utf8, int index);
 
+// Sites that share one catalogue. Under the keyword word "overlap" each
+// search site (1 … 6) lists its own part of the keyword's hits, so that a
+// search over several sites finds the same resource on some of them and not
+// on others: torrent sites 1 to 4 list every hit but one site's quarter, and
+// every eighth hit is one site's alone; cloud sites 5 and 6 share two thirds
+// of theirs. Without "overlap" every site lists the whole catalogue.
+bool overlap_keyword(std::string_view keyword_utf8);
+// Whether `site` lists catalogue hit `index` under "overlap".
+bool site_lists(int site, int index);
+// The hits `site` lists for the keyword, and the catalogue index of its
+// `position`-th one (0-based); the plain catalogue without "overlap".
+int site_hit_count(std::string_view keyword_utf8, int site);
+int site_hit_index(std::string_view keyword_utf8, int site, int position);
+// Hit `position` as `site` lists it: under "overlap" sites 2 to 6 give the
+// same resource a title of their own (still holding the keyword).
+Hit site_hit(std::string_view keyword_utf8, int site, int position);
+// The 32 base32 characters (upper case) of a 40-digit hex info-hash.
+std::string base32_of_hex(std::string_view hex);
+
 // UTF-8 -> GBK for pages served in GBK; a character GBK lacks becomes "?".
 std::string to_gbk(std::string_view utf8);
 // GBK -> UTF-8 (invalid bytes become "?").

@@ -19,6 +19,9 @@
 //   nolink    detail and redirect pages hold no share address
 //   deadhost  share addresses point at a port where nothing listens
 //   overcount /e6 reports 10 hits more than its pages list
+//   overlap   each site lists its own two thirds of the catalogue (catalogue.h),
+//             /e6 under titles of its own, and both point at the same share
+//             host (/e5/s/TOKEN over HTTP), so a share both list has one address
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -119,6 +122,14 @@ std::optional<std::string_view> gone_notice(int index) {
 // Sites show titles on one line whatever the keyword held.
 std::string display_title(std::string_view keyword, int index) {
   std::string title = catalogue_hit(keyword, index).title;
+  for (char& c : title)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  return title;
+}
+
+// Hit `position` of `site`'s list, titled on one line as the site shows it.
+std::string listed_title(std::string_view keyword, int site, int position) {
+  std::string title = site_hit(keyword, site, position).title;
   for (char& c : title)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   return title;
@@ -251,18 +262,19 @@ void e5_result_page(const SimConfig&, httplib::Response& response, const std::st
                             html_escape(keyword) +
                             "\" /><button type=\"submit\">搜索</button></form>\n"
                             "<div class=\"list\">\n");
-  const int count = hit_count(keyword);
+  const int count = site_hit_count(keyword, 5);
   const int first = (page_number - 1) * kHitsPerPage;
   int shown = 0;
   for (int index = first;
        !faults.no_marker && index >= 0 && index < count && index < first + kHitsPerPage;
        ++index, ++shown) {
-    const Hit facts = catalogue_hit(keyword, index);
+    const int listed = site_hit_index(keyword, 5, index);
+    const Hit facts = catalogue_hit(keyword, listed);
     // The site writes its highlight tags in either case.
     const bool upper = index % 2 == 1;
-    const std::string title = highlighted(display_title(keyword, index), keyword,
+    const std::string title = highlighted(listed_title(keyword, 5, index), keyword,
                                           upper ? "<B>" : "<b>", upper ? "</B>" : "</b>");
-    page += to_gbk("<div class=\"item\">\n<h3><a href=\"/file/" + hit_token(keyword, index) +
+    page += to_gbk("<div class=\"item\">\n<h3><a href=\"/file/" + hit_token(keyword, listed) +
                    ".html\" target=\"_blank\" rel=\"nofollow\" id=\"f" + std::to_string(index + 1) +
                    "\">");
     page += gbk_title(title, faults);
@@ -339,7 +351,7 @@ std::string grouped(int value) {
 
 void e6_result_page(httplib::Response& response, const std::string& keyword, int page_number) {
   const Faults faults = faults_of(keyword);
-  const int count = hit_count(keyword);
+  const int count = site_hit_count(keyword, 6);
   std::string page = to_gbk(e6_head(keyword + " - 网盘资源搜索"));
   if (faults.no_marker) {
     page += to_gbk("<div class=\"empty\">暂无数据</div>\r\n");
@@ -349,10 +361,11 @@ void e6_result_page(httplib::Response& response, const std::string& keyword, int
                    "</span>条记录</h2></div>\r\n<ul class=\"share-list\">\r\n");
     const int first = (page_number - 1) * kHitsPerPage;
     for (int index = first; index >= 0 && index < count && index < first + kHitsPerPage; ++index) {
-      const Hit facts = catalogue_hit(keyword, index);
-      const std::string title = display_title(keyword, index);
+      const int listed = site_hit_index(keyword, 6, index);
+      const Hit facts = catalogue_hit(keyword, listed);
+      const std::string title = listed_title(keyword, 6, index);
       page += to_gbk("<li>\r\n<div class=\"title\"><a target=\"_blank\" href=\"/share/file/" +
-                     hit_token(keyword, index) + "\" title=\"");
+                     hit_token(keyword, listed) + "\" title=\"");
       page += gbk_title(html_escape(title), faults);
       page += to_gbk("\" >" + highlighted(title, keyword, "<em>", "</em>") +
                      "</a></div>\r\n<div class=\"info\">文件大小：<span class=\"fsize\">" +
@@ -375,8 +388,11 @@ void e6_redirect_page(const SimConfig& config, httplib::Response& response, std:
   if (!hit || faults_of(hit->keyword).no_link) {
     page += "<div class=\"redirect\"><p>文件不存在或链接已失效</p></div>\r\n";
   } else {
+    // Under "overlap" both indexes point at the one share host.
+    const bool shared_host = overlap_keyword(hit->keyword);
     const std::string address =
-        share_address(config.https_base, *hit, "/e6", faults_of(hit->keyword));
+        share_address(shared_host ? config.http_base : config.https_base, *hit,
+                      shared_host ? "/e5" : "/e6", faults_of(hit->keyword));
     page += "<div class=\"redirect\"><p>正在为您打开...</p> <p>" + address +
             "</p></div>\r\n<script>setTimeout(function(){location.href=\"" + address +
             "\";},3000);</script>\r\n";

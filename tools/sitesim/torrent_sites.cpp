@@ -23,6 +23,17 @@
 //   "textcount"  (sites 1, 2, 3) the count is written as a word, not a number
 //   "emptyend"   (site 4) past the last hit, empty result pages instead of
 //                "Page not found"
+//   "overlap"    each site lists its own part of the catalogue (catalogue.h),
+//                titles its own way and writes the info-hash its own way:
+//                site 1 lower-case hex, site 2 upper-case hex, site 3 upper-
+//                case base32 (on its detail pages only), site 4 lower-case
+//                base32 after another parameter
+//   "badhash"    (site 1) the first hit's hash lacks a digit; (site 2) the
+//                first hit's magnet link has no hash at all
+//   "stalldetail" (site 3) every hit links to a detail page that answers only
+//                after 20 s
+//   "stallsite2" site 2 answers every request only after 20 s
+//   "failsite4"  site 4 answers every request with status 500
 #include <httplib.h>
 
 #include <algorithm>
@@ -56,6 +67,11 @@ struct Switches {
   bool over_count = false;
   bool text_count = false;
   bool empty_end = false;
+  bool overlap = false;
+  bool bad_hash = false;
+  bool stall_detail = false;
+  bool stall_site2 = false;
+  bool fail_site4 = false;
 };
 
 Switches switches_of(std::string_view keyword) {
@@ -79,6 +95,11 @@ Switches switches_of(std::string_view keyword) {
   s.over_count = has("overcount");
   s.text_count = has("textcount");
   s.empty_end = has("emptyend");
+  s.overlap = overlap_keyword(keyword);
+  s.bad_hash = has("badhash");
+  s.stall_detail = has("stalldetail");
+  s.stall_site2 = has("stallsite2");
+  s.fail_site4 = has("failsite4");
   return s;
 }
 
@@ -90,9 +111,28 @@ constexpr std::string_view kReferencesTitle =
     "&bogus; &#x1F600; &#0; &amp";
 constexpr std::string_view kReferencesMagnetTail = "&amp;dn=demo&amp;tr=udp%3A%2F%2Ft";
 
-// A hit's magnet link as its page's href writes it.
-std::string magnet_href(const Hit& hit, int index, const Switches& s) {
-  return s.references && index == 0 ? hit.magnet + std::string(kReferencesMagnetTail) : hit.magnet;
+std::string lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+std::string upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// A hit's magnet link as site `site`'s page's href writes it.
+std::string magnet_href(const Hit& hit, int index, const Switches& s, int site) {
+  if (s.references && index == 0) return hit.magnet + std::string(kReferencesMagnetTail);
+  if (s.bad_hash && index == 0 && site == 1)
+    return "magnet:?xt=urn:btih:" + hit.info_hash.substr(1);
+  if (s.bad_hash && index == 0 && site == 2) return "magnet:?dn=no-hash";
+  if (s.overlap && site == 2) return "magnet:?xt=urn:btih:" + upper(hit.info_hash);
+  if (s.overlap && site == 4)
+    return "magnet:?dn=sim&xt=urn:btih:" + lower(base32_of_hex(hit.info_hash));
+  return hit.magnet;
 }
 
 // Hits [first, last) of a page of `per_page` hits.
@@ -233,7 +273,7 @@ std::string raw_path(const httplib::Request& req) {
 
 std::string site1_page(std::string_view sent_keyword, int page, const Switches& s) {
   const std::string keyword = url_decode_utf8(sent_keyword);
-  const int hits = hit_count(keyword);
+  const int hits = site_hit_count(keyword, 1);
   std::string out =
       head(std::string(keyword) + " - 种子搜索 - 第" + std::to_string(page) + "页", "gbk");
   out +=
@@ -251,7 +291,7 @@ std::string site1_page(std::string_view sent_keyword, int page, const Switches& 
          count_text(hits, s) + "个，用时0.012秒。</div>\n<div class=\"search-list\">\n";
   const PageRange range = page_range(hits, page, 20);
   for (int index = range.first; index < range.last; ++index) {
-    const Hit hit = catalogue_hit(keyword, index);
+    const Hit hit = site_hit(keyword, 1, index);
     std::string title;
     if (s.echo_form && index == 0) {
       title = std::string(sent_keyword) + "</a>";
@@ -273,7 +313,7 @@ std::string site1_page(std::string_view sent_keyword, int page, const Switches& 
            hit.size + "</b></span><span>文件数:<b>" + std::to_string(hit.files) +
            "</b></span><span>下载速度:<b>" + hit.speed + "</b></span>&nbsp;&nbsp;<span>人气:<b>" +
            std::to_string(hit.popularity) + "</b></span><span><a style='color:#777;' href='" +
-           magnet_href(hit, index, s) + "' >磁力链接</a></span></dd>\n</dl>\n</div>\n";
+           magnet_href(hit, index, s, 1) + "' >磁力链接</a></span></dd>\n</dl>\n</div>\n";
   }
   out += "</div>\n<div class=\"pager\">";
   out += "<a href=\"1/1/0.html\">首页</a> <span>第" + std::to_string(page) +
@@ -339,7 +379,7 @@ std::string query_value(const httplib::Request& req, std::string_view name) {
 
 std::string site2_page(std::string_view sent_keyword, int page, const Switches& s) {
   const std::string keyword = url_decode_utf8(sent_keyword);
-  const int hits = hit_count(keyword);
+  const int hits = site_hit_count(keyword, 2);
   std::string out = head(std::string(keyword) + " - 磁力搜索", "gb2312");
   out +=
       "<header class=\"top\">\n\t<a class=\"logo\" href=\"/\">磁力搜索</a>\n\t<form "
@@ -354,7 +394,7 @@ std::string site2_page(std::string_view sent_keyword, int page, const Switches& 
          "条结果, 用时0.012 秒</div>\n<div class=\"list\">\n";
   const PageRange range = page_range(hits, page, 20);
   for (int index = range.first; index < range.last; ++index) {
-    const Hit hit = catalogue_hit(keyword, index);
+    const Hit hit = site_hit(keyword, 2, index);
     std::string title =
         s.echo_form && index == 0    ? std::string(sent_keyword)
         : s.references && index == 0 ? std::string(kReferencesTitle)
@@ -373,7 +413,7 @@ std::string site2_page(std::string_view sent_keyword, int page, const Switches& 
         "</span></span> <span\n\t\t\t\t\t\tstyle=\"padding-right: 10px; vertical-align: "
         "middle;\">文件数：<span\n\t\t\t\t\t\tclass=\"prop_val\">" +
         std::to_string(hit.files) + "</span></span> <a\n\t\t\t\t\t\thref=\"" +
-        magnet_href(hit, index, s) +
+        magnet_href(hit, index, s, 2) +
         "\">\n\t\t\t\t\t\t<img src=\"/static/magnet.png\" alt=\"磁力链接\" />\n\t\t\t\t\t</a>\n"
         "\t\t\t\t</div>\n\t\t</div>\n";
   }
@@ -387,6 +427,7 @@ void register_site2(httplib::Server& server) {
     const std::string sent_keyword = query_value(req, "keyword");
     const int page = std::atoi(query_value(req, "p").c_str());
     const Switches s = switches_of(url_decode_utf8(sent_keyword));
+    if (s.stall_site2) sleep_unless_stopping(std::chrono::seconds(20));
     send_page(res, site2_page(sent_keyword, page, s), s, s.cut_page2 && page == 2, 200, page);
   });
 }
@@ -416,7 +457,7 @@ std::string scripted_title(std::string_view utf8) {
 }
 
 std::string site3_page(std::string_view keyword, int page, const Switches& s) {
-  const int hits = hit_count(keyword);
+  const int hits = site_hit_count(keyword, 3);
   std::string out = head(std::string(keyword) + " - Torrent Kitty Search", "gbk");
   out += "<div class=\"header\">\n<a href=\"/\" class=\"logo\">BT Search</a>\n</div>\n";
   out += "<div class=\"main\">\n";
@@ -425,9 +466,10 @@ std::string site3_page(std::string_view keyword, int page, const Switches& s) {
          " results in 12 milliseconds</span></div>\n<div class=\"search-list\">\n";
   const PageRange range = page_range(s.full_pages ? page * 10 : hits, page, 10);
   for (int index = range.first; index < range.last; ++index) {
-    const Hit hit = catalogue_hit(keyword, index);
-    std::string path =
-        "/wiki/" + std::string(s.no_panel ? "nopanel-" : "") + hit.info_hash + ".html";
+    const Hit hit = site_hit(keyword, 3, index);
+    std::string path = "/wiki/" + std::string(s.no_panel ? "nopanel-" : "") +
+                       std::string(s.stall_detail ? "stall-" : "") +
+                       (s.overlap ? base32_of_hex(hit.info_hash) : hit.info_hash) + ".html";
     // The script writes the title as text, so it carries no HTML escapes.
     std::string title = hit.title;
     if (const std::size_t at = keyword.empty() ? std::string::npos : title.find(keyword);
@@ -503,7 +545,7 @@ void register_site3(httplib::Server& server) {
 // ---- site 4: pages by keyword and number, ending in "Page not found" ----------
 
 std::string site4_page(std::string_view keyword, int page, const Switches& s) {
-  const int hits = hit_count(keyword);
+  const int hits = site_hit_count(keyword, 4);
   std::string out = head(std::string(keyword) + " - 按创建时间排序", "gbk");
   out +=
       "<nav class=\"navbar\">\n  <a class=\"navbar-brand\" href=\"/\">种子搜</a>\n  <ul "
@@ -512,7 +554,7 @@ std::string site4_page(std::string_view keyword, int page, const Switches& s) {
   if (s.no_marker) return out + "<p>加载中……</p>\n</div>\n" + tail();
   const PageRange range = page_range(hits, page, 10);
   for (int index = range.first; index < range.last; ++index) {
-    const Hit hit = catalogue_hit(keyword, index);
+    const Hit hit = site_hit(keyword, 4, index);
     std::string title = page_title(html_escape(hit.title), s);
     if (s.fixture && index == 0) title = "<span>Foo</SPAN> Bar";
     if (s.references && index == 0) title = std::string(kReferencesTitle);
@@ -534,7 +576,7 @@ std::string site4_page(std::string_view keyword, int page, const Switches& s) {
         "class=\"label label-primary\">" +
         std::to_string(hit.popularity) +
         "</span>&nbsp;&nbsp;&nbsp;\n\t\t\t\t<span class=\"media-down\"><a href=\"" +
-        magnet_href(hit, index, s) + "\">磁力下载</a></span>\n    </div>\n  </div>\n</div>\n";
+        magnet_href(hit, index, s, 4) + "\">磁力下载</a></span>\n    </div>\n  </div>\n</div>\n";
   }
   out += "<ul class=\"pagination\"><li class=\"active\">" + std::to_string(page) +
          "</li></ul>\n</div>\n";
@@ -558,7 +600,12 @@ void register_site4(httplib::Server& server) {
     const std::string keyword = url_decode_utf8(raw_keyword, false);
     const int page = std::atoi(req.matches[2].str().c_str());
     const Switches s = switches_of(keyword);
-    const int hits = hit_count(keyword);
+    if (s.fail_site4) {
+      res.status = 500;
+      res.set_content("<h1>500</h1>", "text/html");
+      return;
+    }
+    const int hits = site_hit_count(keyword, 4);
     const bool past_end =
         !s.no_marker && !s.empty_end && static_cast<long long>(page - 1) * 10 >= hits;
     if (past_end)
