@@ -4,7 +4,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stop_token>
 #include <system_error>
@@ -25,6 +27,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kRewriteInterval{100};
+// A detail-page hit is shown once its page is read (joined to its group, or
+// alone when the page fails), or alone after this long, whichever comes first:
+// a hit shown alone and read later leaves its row, which rewrites the list.
+constexpr std::chrono::milliseconds kShowUnreadAfter{2000};
 
 std::chrono::milliseconds since(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
@@ -108,8 +114,17 @@ struct EngineRun {
   bool search_done = false;      // its page loop has returned
   bool reading_done = true;      // its detail pages are read (or it reads none)
   bool finished = false;         // its outcome line is written
-  std::deque<int> pending;       // rows whose detail page waits to be read
-  int reading = 0;               // detail pages being read
+  // Detail-page hits not yet read, by row: each waits, not shown, until its
+  // page is read or kShowUnreadAfter has passed.
+  struct Waiting {
+    EngineHit hit;
+    Clock::time_point since;
+    bool shown = false;
+  };
+  std::map<int, Waiting> waiting;
+  std::deque<int> pending;  // rows whose detail page waits to be read, in arrival order
+  std::deque<int> hidden;   // rows of `waiting` perhaps not shown yet, in arrival order
+  int reading = 0;          // detail pages being read
   std::condition_variable_any wake;
 
   // Declared last: stopped and joined before the rest goes.
@@ -142,6 +157,8 @@ struct Run {
   void on_log(EngineRun& engine);
   void on_search_ended(EngineRun& engine, const SearchOutcome& outcome);
   void read_detail_pages(EngineRun& engine, int parallel);
+  void detail_page_read(EngineRun& engine, int row, const std::string& magnet);
+  std::optional<Clock::time_point> show_overdue(EngineRun& engine, bool all);
   void finish_if_done(EngineRun& engine);
 
   ResultsList& list;
@@ -185,12 +202,15 @@ void Run::on_row(EngineRun& engine, int row) {
   std::lock_guard lock(mutex);
   if (closed) return;
   engine.rows = std::max(engine.rows, row + 1);
-  const bool to_read = hit.detail_page && !hit.link.empty() && engine.reader.joinable();
-  merged.apply(merged.add(hit), list);
-  if (to_read) {
+  if (engine.waiting.contains(row)) return;  // its detail page is being read
+  if (hit.detail_page && !hit.link.empty() && engine.reader.joinable() && !engine.reading_done) {
+    engine.waiting.emplace(row, EngineRun::Waiting{std::move(hit), Clock::now()});
     engine.pending.push_back(row);
+    engine.hidden.push_back(row);
     engine.wake.notify_all();
+    return;
   }
+  merged.apply(merged.add(hit), list);
 }
 
 // Counts the pages the engine announces. Some engines announce a page before
@@ -251,54 +271,103 @@ void Run::finish_if_done(EngineRun& engine) {
   done_changed.notify_all();
 }
 
+// Shows the waiting hits whose time is up (every one with `all`), alone with
+// their detail pages; gives when the next one's time is up.
+std::optional<Clock::time_point> Run::show_overdue(EngineRun& engine, bool all) {
+  const Clock::time_point now = Clock::now();
+  while (!engine.hidden.empty()) {
+    const auto at = engine.waiting.find(engine.hidden.front());
+    if (at == engine.waiting.end() || at->second.shown) {
+      engine.hidden.pop_front();
+      continue;
+    }
+    const Clock::time_point due = at->second.since + kShowUnreadAfter;
+    if (!all && due > now) return due;
+    merged.apply(merged.add(at->second.hit), list);
+    at->second.shown = true;
+    engine.hidden.pop_front();
+  }
+  return std::nullopt;
+}
+
+// A detail page read (an empty or unreadable magnet: it failed). A hit not
+// shown yet appears with its magnet link, joined to its group, or alone with
+// its detail page; a hit shown alone meanwhile joins its group.
+void Run::detail_page_read(EngineRun& engine, int row, const std::string& magnet) {
+  --engine.reading;
+  engine.wake.notify_all();
+  const auto at = engine.waiting.find(row);
+  if (closed || at == engine.waiting.end()) return;
+  EngineRun::Waiting waiting = std::move(at->second);
+  engine.waiting.erase(at);
+  const bool readable = !paused && !info_hash_of(magnet).empty();
+  if (readable) ++engine.report.resolved;
+  if (!waiting.shown) {
+    if (readable) {
+      waiting.hit.link = magnet;
+      waiting.hit.detail_page = false;
+    }
+    merged.apply(merged.add(waiting.hit), list);
+    return;
+  }
+  if (!readable) return;
+  MergeChange change = merged.resolve(engine.number, row, magnet);
+  if (change.removed.empty()) {
+    merged.apply(change, list);
+    return;
+  }
+  pending_rewrite.merge(change);
+  if (Clock::now() - last_rewrite >= kRewriteInterval) flush_rewrite();
+}
+
 // The reader of one engine's detail pages: at most `parallel` at once, each
-// within the request time-out; Pause drops the rest, whose hits stay as they
-// are (alone, linking to their detail pages).
+// within the request time-out. Pause drops the rest: their hits are shown
+// alone, linking to their detail pages.
 void Run::read_detail_pages(EngineRun& engine, int parallel) {
   {
     FetchPool pool(parallel);
     std::unique_lock lock(mutex);
     const std::stop_token stop = current_request_scope().cancel;
     while (!stop.stop_requested()) {
-      engine.wake.wait(lock, stop, [&] {
+      const auto ready = [&] {
         return paused || closed || (!engine.pending.empty() && engine.reading < parallel) ||
                (engine.search_done && engine.pending.empty() && engine.reading == 0);
-      });
+      };
+      std::optional<Clock::time_point> due = show_overdue(engine, false);
+      if (!pending_rewrite.empty()) {
+        const Clock::time_point rewrite = last_rewrite + kRewriteInterval;
+        due = due ? std::min(*due, rewrite) : rewrite;
+      }
+      if (due)
+        engine.wake.wait_until(lock, stop, *due, ready);
+      else
+        engine.wake.wait(lock, stop, ready);
+      if (!pending_rewrite.empty() && Clock::now() - last_rewrite >= kRewriteInterval)
+        flush_rewrite();
       if (paused || closed || stop.stop_requested()) break;
-      if (engine.pending.empty()) {
-        if (engine.search_done && engine.reading == 0) break;
+      if (engine.pending.empty() || engine.reading >= parallel) {
+        if (engine.search_done && engine.pending.empty() && engine.reading == 0) break;
         continue;
       }
       const int row = engine.pending.front();
       engine.pending.pop_front();
-      const EngineHit* hit = nullptr;
-      for (const EngineHit& known : merged.hits())
-        if (known.engine == engine.number && known.index == row) hit = &known;
-      if (hit == nullptr || !hit->detail_page) continue;
+      const auto at = engine.waiting.find(row);
+      if (at == engine.waiting.end()) continue;
       ++engine.reading;
-      pool.submit([this, &engine, row, address = hit->link] {
+      pool.submit([this, &engine, row, address = at->second.hit.link] {
         const std::string magnet = detail_page_magnet(web_request(address), engine.row);
         std::lock_guard job_lock(mutex);
-        --engine.reading;
-        if (!closed && !paused && !info_hash_of(magnet).empty()) {
-          MergeChange change = merged.resolve(engine.number, row, magnet);
-          ++engine.report.resolved;
-          if (change.removed.empty()) {
-            merged.apply(change, list);
-          } else {
-            pending_rewrite.merge(change);
-            if (Clock::now() - last_rewrite >= kRewriteInterval) flush_rewrite();
-          }
-        }
-        engine.wake.notify_all();
+        detail_page_read(engine, row, magnet);
       });
     }
     lock.unlock();
     // Leaving the block abandons the requests still in flight.
   }
   std::lock_guard lock(mutex);
+  if (!closed) show_overdue(engine, true);  // nothing is lost: unread hits stand alone
   flush_rewrite();
   engine.pending.clear();
+  engine.waiting.clear();
   engine.reading_done = true;
   finish_if_done(engine);
 }

@@ -96,7 +96,8 @@ void MemoryResultsList::run_atomically(const std::function<void(ResultsList& lis
   struct Gathered {
     bool cells = false;
     bool columns = false;
-    bool rows = false;
+    bool rows = false;      // rows were emptied (or reset otherwise)
+    int appended = -1;      // the last row appended, when rows were only appended
     int selection = -2;  // -2: no selection notice
     int visible = -2;
   };
@@ -111,8 +112,10 @@ void MemoryResultsList::run_atomically(const std::function<void(ResultsList& lis
           gathered->columns = true;
           break;
         case ListChange::rows_reset:
-        case ListChange::rows_appended:
           gathered->rows = true;
+          break;
+        case ListChange::rows_appended:
+          gathered->appended = row;
           break;
         case ListChange::cells:
           gathered->cells = true;
@@ -133,7 +136,12 @@ void MemoryResultsList::run_atomically(const std::function<void(ResultsList& lis
     edit(*this);
   }
   if (gathered->columns) notify(listener, ListChange::columns, -1);
-  if (gathered->rows) notify(listener, ListChange::rows_reset, -1);
+  // A step that only added rows at the end says so, so views keep what they
+  // show (its scroll position, its selection) and add the new rows.
+  if (gathered->rows)
+    notify(listener, ListChange::rows_reset, -1);
+  else if (gathered->appended >= 0)
+    notify(listener, ListChange::rows_appended, gathered->appended);
   if (gathered->cells) notify(listener, ListChange::cells, -1);
   if (gathered->selection != -2) notify(listener, ListChange::selection, gathered->selection);
   if (gathered->visible != -2) notify(listener, ListChange::ensure_visible, gathered->visible);

@@ -416,6 +416,28 @@ TEST_F(AllEnginesTest, DetailPagesThatNeverAnswerAreBoundedByTheTimeOut) {
   EXPECT_NE(run->log.text().find(gbk("5条仍为详情页")), std::string::npos);
 }
 
+// Slow detail pages: engine 3's hits are shown alone before their pages are
+// read, then leave their rows for their groups; the list ends as if the pages
+// had been quick, numbered 1, 2, … again.
+TEST_F(AllEnginesTest, HitsShownAloneJoinTheirGroupsWhenTheirPagesAreRead) {
+  ServiceAddresses addresses = addresses_;
+  addresses.timeout_seconds = 10;
+  web_request(sim_->http_base() + "/sim/latency?ms=2600");
+  auto run = start("overlap-x8", addresses, {1, 3});
+  bool seen_alone = false;
+  while (run->search->running()) {
+    for (const MergedRow& row : run->search->rows())
+      seen_alone = seen_alone || row.link.find("/wiki/") != std::string::npos;
+    std::this_thread::sleep_for(50ms);
+  }
+  web_request(sim_->http_base() + "/sim/latency?ms=0");
+  EXPECT_TRUE(seen_alone);
+  ASSERT_EQ(run->ended_count(), 1);
+  expect_union_of_alone(*run, "overlap-x8", {1, 3}, addresses);
+  for (int r = 0; r < run->list.row_count(); ++r)
+    EXPECT_EQ(run->list.cell_text(r, kMergedId), std::to_string(r + 1));
+}
+
 // 12 000 hits over the torrent engines: nothing lost, every group one row.
 TEST_F(AllEnginesTest, TwelveThousandHits) {
   ServiceAddresses addresses = addresses_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -130,6 +131,37 @@ TEST(MemoryResultsListListener, SeesEachChangeAndMayReadTheListBack) {
                       n(ListChange::cells) + ":0:1/1", n(ListChange::selection) + ":0:1/1",
                       n(ListChange::ensure_visible) + ":0:1/1",
                       n(ListChange::rows_reset) + ":-1:1/0", n(ListChange::columns) + ":-1:0/0"}));
+}
+
+// An atomic step tells its changes once each, after it: rows only added at
+// the end as added rows (views keep their place), rows emptied as a reset.
+TEST(MemoryResultsListListener, AnAtomicStepTellsAppendsApartFromAReset) {
+  MemoryResultsList list;
+  list.insert_column(0, "ID", 30);
+  list.append_row({"1"});
+  std::vector<std::pair<ListChange, int>> seen;
+  list.set_listener([&](ListChange change, int row) { seen.emplace_back(change, row); });
+  const auto step = [&](const std::function<void(ResultsList&)>& edit) {
+    seen.clear();
+    list.run_atomically(edit);
+    return seen;
+  };
+  using Seen = std::vector<std::pair<ListChange, int>>;
+  EXPECT_EQ(step([](ResultsList& l) {
+              l.append_row({"2"});
+              l.append_row({"3"});
+            }),
+            (Seen{{ListChange::rows_appended, 2}}));
+  EXPECT_EQ(step([](ResultsList& l) {
+              l.set_cell_text(0, 0, "x");
+              l.append_row({"4"});
+            }),
+            (Seen{{ListChange::rows_appended, 3}, {ListChange::cells, -1}}));
+  EXPECT_EQ(step([](ResultsList& l) {
+              l.delete_all_rows();
+              l.append_row({"1"});
+            }),
+            (Seen{{ListChange::rows_reset, -1}}));
 }
 
 // Writers on several threads, both in one step (append_row) and as an
