@@ -630,8 +630,7 @@ std::string engine_outcome_line(const EngineReport& report) {
   const std::string engine_text = bare_line(report.outcome.closing_line);
   const auto with_text = [&](std::string_view fallback_utf8) {
     std::string text = engine_text.empty() ? gbk(fallback_utf8) : engine_text;
-    if (!report.outcome.reason.empty())
-      text += gbk("（") + utf8_to_gbk(report.outcome.reason) + gbk("）");
+    if (!report.outcome.reason.empty()) text += gbk("：") + utf8_to_gbk(report.outcome.reason);
     return text;
   };
   switch (report.outcome.ending) {
@@ -650,11 +649,11 @@ std::string engine_outcome_line(const EngineReport& report) {
       line += gbk("站点还没有设置，已跳过");
       break;
     case SearchEnding::site_lost:
-      line += gbk("失败：") + with_text("连接站点失败") + gbk("，已列出") +
+      line += gbk("失败（") + with_text("连接站点失败") + gbk("），已列出") +
               number_to_text(report.hits) + gbk("条");
       break;
     case SearchEnding::failed:
-      line += gbk("失败：") + with_text("出错") + gbk("，已列出") + number_to_text(report.hits) +
+      line += gbk("失败（") + with_text("出错") + gbk("），已列出") + number_to_text(report.hits) +
               gbk("条");
       break;
   }

@@ -131,7 +131,7 @@ TEST_F(AllEnginesCommand, ExitStatusSaysWhetherAnyEngineAnswered) {
   const CommandLineRun one_fails =
       run_trovix({"search", "--engine", "1,4", "--services", file, "overlap-failsite4-x5"});
   EXPECT_EQ(one_fails.code, 0) << one_fails.err;
-  EXPECT_NE(one_fails.err.find("<<<种子引擎4：失败："), std::string::npos) << one_fails.err;
+  EXPECT_NE(one_fails.err.find("<<<种子引擎4：失败（"), std::string::npos) << one_fails.err;
   EXPECT_NE(one_fails.err.find("失败的引擎：种子引擎4\n"), std::string::npos);
 
   const std::string failing =

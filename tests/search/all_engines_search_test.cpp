@@ -280,8 +280,10 @@ TEST_F(AllEnginesTest, AStalledAndAFailingEngineHoldBackNoOther) {
   expect_union_of_alone(*run, keyword, {1, 3, 5, 6}, addresses_);
 
   const std::string log = run->log.text();
-  EXPECT_NE(log.find(gbk("<<<种子引擎2：失败：")), std::string::npos) << gbk_to_utf8(log);
-  EXPECT_NE(log.find(gbk("<<<种子引擎4：失败：")), std::string::npos);
+  // Why: the engine's own last line (its site stopped answering).
+  EXPECT_NE(log.find(gbk("<<<种子引擎2：失败（软件和服务器失联啦")), std::string::npos)
+      << gbk_to_utf8(log);
+  EXPECT_NE(log.find(gbk("<<<种子引擎4：失败（")), std::string::npos);
   EXPECT_NE(log.find(gbk("<<<种子引擎1：")), std::string::npos);
   EXPECT_NE(log.find(gbk("失败的引擎：种子引擎2、种子引擎4\r\n")), std::string::npos);
   std::this_thread::sleep_for(200ms);
@@ -411,7 +413,7 @@ TEST_F(AllEnginesTest, DetailPagesThatNeverAnswerAreBoundedByTheTimeOut) {
       EXPECT_NE(row.link.find("/wiki/stall-"), std::string::npos);
     }
   EXPECT_EQ(alone, 5);  // engine 3 lists 5 of the 8 hits
-  const EngineReport& three = run->outcome().engines[1];
+  const EngineReport three = run->outcome().engines[1];
   EXPECT_EQ(three.unresolved, 5);
   EXPECT_NE(run->log.text().find(gbk("5条仍为详情页")), std::string::npos);
 }
