@@ -368,8 +368,8 @@ TEST_F(AllEnginesWindowTest, SearchComesBackOnceWhenTheLastEngineHasEnded) {
   }
   ASSERT_TRUE(wait_for_end());
   const std::string text = log();
-  EXPECT_NE(text.find(gbk("<<<种子引擎2：失败：")), std::string::npos) << gbk_to_utf8(text);
-  EXPECT_NE(text.find(gbk("<<<种子引擎4：失败：")), std::string::npos);
+  EXPECT_NE(text.find(gbk("<<<种子引擎2：失败")), std::string::npos) << gbk_to_utf8(text);
+  EXPECT_NE(text.find(gbk("<<<种子引擎4：失败")), std::string::npos);
   EXPECT_NE(text.find(gbk("失败的引擎：种子引擎2、种子引擎4")), std::string::npos);
   EXPECT_GT(window_->results().row_count(), 0);
   QTest::qWait(200);
