@@ -209,6 +209,25 @@ TEST_F(AllEnginesWindowTest, AMergedSearchListsRowsWithTheirSourcesAndGivesSearc
   EXPECT_EQ(comebacks_->count(), 1);
 }
 
+// The program as installed knows no site yet: one line says which engines
+// were skipped and where to set them, and Search comes back.
+TEST_F(AllEnginesWindowTest, WithNoSiteSetOneLineSaysSoAndSearchComesBack) {
+  window_ = std::make_unique<MainWindow>(test_addresses(temp_), program_engines());
+  record_desktop();
+  window_->show();
+  search_button_ = control<QPushButton>("按钮1");
+  comebacks_ = new EnabledCounter(search_button_);
+  search_all(QStringLiteral("anything"));
+  ASSERT_TRUE(wait_for_end());
+  const std::string text = log();
+  EXPECT_EQ(count_of(text, "\r\n"), 2) << gbk_to_utf8(text);
+  EXPECT_NE(text.find(gbk("的站点还没有设置，已跳过")), std::string::npos) << gbk_to_utf8(text);
+  EXPECT_EQ(window_->results().row_count(), 0);
+  EXPECT_EQ(window_->results_model()->columnCount(), kMergedColumnCount);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(comebacks_->count(), 1);
+}
+
 TEST_F(AllEnginesWindowTest, ARowWithSeveralSourcesOffersEachSourcesLink) {
   search_all(QStringLiteral("overlap-x24"));
   ASSERT_TRUE(wait_for_end());
