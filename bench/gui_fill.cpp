@@ -14,6 +14,7 @@
 // its wall time and the longest event-loop gap while it ran.
 //
 //   gui_fill_bench [rows] [runs] [parallel] [latency ms of the all-engines runs, default 50]
+//                  [keyword of the all-engines runs, default t2000]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -200,6 +201,9 @@ int main(int argc, char** argv) {
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const int parallel = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 16) : 4;
   const int latency = argc > 4 ? std::clamp(std::atoi(argv[4]), 0, 1000) : 50;
+  // "t2000": every site lists the same 2 000 resources; "overlap12000": the
+  // sites list overlapping parts of 12 000, so the table gets 12 000 rows.
+  const std::string keyword = argc > 5 ? argv[5] : "t2000";
   TimedApplication app(argc, argv);
 
   trovix::ServiceAddresses addresses = trovix::default_service_addresses();
@@ -246,7 +250,7 @@ int main(int argc, char** argv) {
   trovix::web_request(sim.http_base() + "/sim/latency?ms=" + std::to_string(latency));
   all.clear();
   app.record(true);
-  for (int i = 0; i < runs; ++i) all.push_back(run_all_engines(engine_window, "t2000"));
+  for (int i = 0; i < runs; ++i) all.push_back(run_all_engines(engine_window, keyword));
   app.record(false);
   std::sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.fill_ms < b.fill_ms; });
   longest_gap = 0;
@@ -257,12 +261,13 @@ int main(int argc, char** argv) {
   }
   engine_window.flush_views();
   std::printf(
-      "all engines at once, 6 x 2000 hits (%d rows after grouping, %d shown), parallel %d, "
+      "all engines at once, %s (%d rows after grouping, %d shown), parallel %d, "
       "%d ms an answer, %d runs: wall median %.1f ms; longest event-loop gap %.1f ms (the start "
       "itself at most "
       "%.1f ms)\n",
-      engine_window.results().row_count(), engine_window.results_model()->rowCount(), parallel,
-      latency, runs, all[all.size() / 2].fill_ms, longest_gap, longest_start);
+      keyword.c_str(), engine_window.results().row_count(),
+      engine_window.results_model()->rowCount(), parallel, latency, runs,
+      all[all.size() / 2].fill_ms, longest_gap, longest_start);
   std::printf(
       "  UI thread over those runs: %.1f ms of processor time per run; its longest event "
       "%.1f ms of processor time (%.1f ms of wall time; %s)\n",
