@@ -9,7 +9,12 @@
 // the longest event-loop gap while it ran, with `parallel` requests in flight
 // (the services file's parallel_requests, default 4).
 //
-//   gui_fill_bench [rows] [runs] [parallel]
+// Last, "全部引擎" as the Search button runs it: all six engines at once,
+// 2 000 hits each (12 000 hits merged into the table as their pages land),
+// its wall time and the longest event-loop gap while it ran.
+//
+//   gui_fill_bench [rows] [runs] [parallel] [latency ms of the all-engines runs, default 50]
+//                  [keyword of the all-engines runs, default t2000]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -17,6 +22,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -32,9 +38,61 @@
 
 namespace {
 
+double thread_cpu_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Times every event the UI thread handles (the outermost call only): the
+// longest one in wall time and in the thread's own processor time, and the
+// processor time of them all. A long wall time with little processor time is
+// the thread waiting (a lock, or a busy machine), not working.
+class TimedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (depth_++ > 0 || !recording_) {
+      const bool handled = QApplication::notify(receiver, event);
+      --depth_;
+      return handled;
+    }
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu = thread_cpu_ms();
+    const bool handled = QApplication::notify(receiver, event);
+    const double spent = thread_cpu_ms() - cpu;
+    longest_wall_ms_ = std::max(longest_wall_ms_, wall.nsecsElapsed() / 1e6);
+    if (spent > longest_cpu_ms_)
+      longest_what_ = QString::fromLatin1(receiver->metaObject()->className()) +
+                      QStringLiteral(" event ") + QString::number(event->type());
+    longest_cpu_ms_ = std::max(longest_cpu_ms_, spent);
+    total_cpu_ms_ += spent;
+    --depth_;
+    return handled;
+  }
+  void record(bool on) {
+    recording_ = on;
+    if (on) longest_wall_ms_ = longest_cpu_ms_ = total_cpu_ms_ = 0;
+  }
+  double longest_wall_ms() const { return longest_wall_ms_; }
+  double longest_cpu_ms() const { return longest_cpu_ms_; }
+  double total_cpu_ms() const { return total_cpu_ms_; }
+  QString longest_what() const { return longest_what_; }
+
+ private:
+  int depth_ = 0;
+  bool recording_ = false;
+  double longest_wall_ms_ = 0;
+  double longest_cpu_ms_ = 0;
+  double total_cpu_ms_ = 0;
+  QString longest_what_;
+};
+
 struct Figures {
   double fill_ms = 0;
   double longest_gap_ms = 0;
+  double start_ms = 0;  // the start's own work on the UI thread, within the first gap
 };
 
 enum class WriteStyle { cell_by_cell, whole_rows };
@@ -92,6 +150,7 @@ Figures measure(Start start, Done done) {
   ticker.start();
   clock.start();
   start();
+  figures.start_ms = clock.nsecsElapsed() / 1e6;
   loop.exec();
   ticker.stop();
   return figures;
@@ -122,6 +181,18 @@ Figures run_engine1(trovix::MainWindow& window) {
       [&] { return !window.controller().running(); });
 }
 
+// Every engine at once through the window's own runner.
+Figures run_all_engines(trovix::MainWindow& window, const std::string& keyword) {
+  return measure(
+      [&] {
+        window.work_log().clear();
+        window.results().delete_all_rows();
+        window.all_engines_search().start({}, {.keyword = [keyword] { return keyword; },
+                                               .ended = [](const trovix::AllEnginesOutcome&) {}});
+      },
+      [&] { return !window.all_engines_search().running(); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,7 +200,11 @@ int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const int parallel = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 16) : 4;
-  QApplication app(argc, argv);
+  const int latency = argc > 4 ? std::clamp(std::atoi(argv[4]), 0, 1000) : 50;
+  // "t2000": every site lists the same 2 000 resources; "overlap12000": the
+  // sites list overlapping parts of 12 000, so the table gets 12 000 rows.
+  const std::string keyword = argc > 5 ? argv[5] : "t2000";
+  TimedApplication app(argc, argv);
 
   trovix::ServiceAddresses addresses = trovix::default_service_addresses();
   addresses.default_folder.clear();
@@ -169,5 +244,34 @@ int main(int argc, char** argv) {
       "longest event-loop gap %.1f ms\n",
       engine_window.results().row_count(), parallel, runs, all[all.size() / 2].fill_ms,
       longest_gap);
+
+  // Sites at `latency` ms an answer, as real ones are far away (0: as fast as
+  // the machine serves them, the heaviest load on the UI thread).
+  trovix::web_request(sim.http_base() + "/sim/latency?ms=" + std::to_string(latency));
+  all.clear();
+  app.record(true);
+  for (int i = 0; i < runs; ++i) all.push_back(run_all_engines(engine_window, keyword));
+  app.record(false);
+  std::sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.fill_ms < b.fill_ms; });
+  longest_gap = 0;
+  double longest_start = 0;
+  for (const Figures& f : all) {
+    longest_gap = std::max(longest_gap, f.longest_gap_ms);
+    longest_start = std::max(longest_start, f.start_ms);
+  }
+  engine_window.flush_views();
+  std::printf(
+      "all engines at once, %s (%d rows after grouping, %d shown), parallel %d, "
+      "%d ms an answer, %d runs: wall median %.1f ms; longest event-loop gap %.1f ms (the start "
+      "itself at most "
+      "%.1f ms)\n",
+      keyword.c_str(), engine_window.results().row_count(),
+      engine_window.results_model()->rowCount(), parallel, latency, runs,
+      all[all.size() / 2].fill_ms, longest_gap, longest_start);
+  std::printf(
+      "  UI thread over those runs: %.1f ms of processor time per run; its longest event "
+      "%.1f ms of processor time (%.1f ms of wall time; %s)\n",
+      app.total_cpu_ms() / runs, app.longest_cpu_ms(), app.longest_wall_ms(),
+      qPrintable(app.longest_what()));
   return 0;
 }

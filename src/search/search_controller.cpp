@@ -239,6 +239,8 @@ SearchCommandResult search_command(SearchController& controller, ResultsList& li
   for (int i = 1; i <= columns; ++i) list.delete_column(columns - i);
   if (ui.disable_search_button) ui.disable_search_button();
 
+  if (ui.start_instead)
+    return ui.start_instead() ? SearchCommandResult::started : SearchCommandResult::no_engine;
   if (ui.engine == nullptr || !controller.start(*ui.engine, ui.hooks))
     return SearchCommandResult::no_engine;
   return SearchCommandResult::started;

@@ -69,6 +69,9 @@ struct SearchCommandUi {
   const EngineRow* engine = nullptr;  // the checked engine; nullptr when none is checked
   std::function<void()> disable_search_button;
   SearchHooks hooks;
+  // Set: the choice is not one engine (all engines at once); this starts it
+  // in the engine's place, after the same steps, and says whether it did.
+  std::function<bool()> start_instead;
 };
 SearchCommandResult search_command(SearchController& controller, ResultsList& list, SearchLog& log,
                                    const SearchCommandUi& ui);

@@ -162,6 +162,32 @@ TEST_F(SearchCommandTest, ColumnsGoFromTheLastToTheFirstEvenWithoutAnEngine) {
   for (const auto& record : endings) EXPECT_EQ(record->count(), 0);
 }
 
+// A choice that is not one engine (all engines at once) starts in the
+// engine's place after the same steps: the running search is stopped, the
+// old columns go, Search is disabled, and the one engine does not run.
+TEST_F(SearchCommandTest, AStartInsteadRunsAfterTheSameStepsInTheEnginesPlace) {
+  ASSERT_EQ(search_command(*controller, list, log, ui("first 200")), SearchCommandResult::started);
+  for (const bool starts : {true, false}) {
+    SCOPED_TRACE(starts);
+    disables = 0;
+    SearchCommandUi other = ui("word");
+    int calls = 0;
+    other.start_instead = [&] {
+      ++calls;
+      EXPECT_EQ(list.column_count(), 0);
+      EXPECT_EQ(disables, 1);
+      return starts;
+    };
+    EXPECT_EQ(search_command(*controller, list, log, other),
+              starts ? SearchCommandResult::started : SearchCommandResult::no_engine);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(log.text(), kConnecting);
+    EXPECT_FALSE(controller->running());
+    EXPECT_EQ(endings.back()->count(), 0);
+  }
+  EXPECT_EQ(endings.front()->count(), 0);  // superseded: its ending never comes
+}
+
 TEST_F(SearchCommandTest, PauseWithoutASearchLeavesTheNextSearchAlone) {
   controller->pause();
   controller->pause();

@@ -44,7 +44,9 @@ FilterPanel::FilterPanel(Parts parts, QObject* parent)
     connect(box, &QLineEdit::textChanged, this, changed);
   for (QCheckBox* box : {page.valid_only_box, page.unique_box})
     connect(box, &QCheckBox::toggled, this, changed);
-  for (QRadioButton* engine : page.engines) {
+  std::vector<QRadioButton*> choices = page.engines;
+  if (page.all_engines != nullptr) choices.push_back(page.all_engines);
+  for (QRadioButton* engine : choices) {
     connect(engine, &QRadioButton::toggled, this, [this, changed] {
       update_valid_only();
       changed();
@@ -65,10 +67,12 @@ FilterPanel::~FilterPanel() {
 }
 
 void FilterPanel::update_valid_only() {
-  // Only the cloud-disk engines list a share state.
+  // Only the cloud-disk engines list a share state; the merged list holds
+  // their rows among the others.
   const EngineRow* engine = checked_engine(*parts_.page, *parts_.engines);
-  parts_.page->valid_only_box->setEnabled(engine != nullptr &&
-                                          engine->kind == EngineKind::cloud_disk);
+  parts_.page->valid_only_box->setEnabled(
+      all_engines_checked(*parts_.page) ||
+      (engine != nullptr && engine->kind == EngineKind::cloud_disk));
 }
 
 void FilterPanel::read_boxes() {

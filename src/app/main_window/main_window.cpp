@@ -30,6 +30,12 @@ namespace trovix {
 
 namespace {
 
+EngineList with_merged_layout(const EngineList& engines) {
+  std::vector<const EngineRow*> rows = engines.rows();
+  rows.push_back(&kMergedRow);
+  return EngineList(std::move(rows));
+}
+
 const QString kPlaceholder = from_utf8(kKeywordPlaceholder);
 const QString kMessageTitle = QStringLiteral("信息：");
 
@@ -49,11 +55,13 @@ MainWindow::MainWindow(ServiceAddresses addresses, const EngineList& engines, QW
     : QWidget(parent),
       addresses_(std::move(addresses)),
       engines_(engines),
+      layouts_(with_merged_layout(engines_)),
       hooks_(real_desktop_hooks(this)),
       results_(std::make_unique<MemoryResultsList>()),
       log_(std::make_unique<SearchLog>()),
       keyword_(std::make_shared<KeywordCopy>()) {
   controller_ = std::make_unique<SearchController>(*results_, *log_, addresses_);
+  all_search_ = std::make_unique<AllEnginesSearch>(*results_, *log_, addresses_, engines_);
 
   setWindowTitle(QStringLiteral("TrovixV1.1.5  by：Qelmar"));
   // The form's 1 056 × 553 counts the frame on the original platform; here the
@@ -110,6 +118,7 @@ MainWindow::MainWindow(ServiceAddresses addresses, const EngineList& engines, QW
 
 MainWindow::~MainWindow() {
   // Workers first: after this no engine writes, so the listeners can go.
+  all_search_.reset();
   controller_.reset();
   results_->set_listener({});
   log_->set_listener({});
@@ -157,9 +166,11 @@ void MainWindow::wire_handlers() {
   parts.log = log_.get();
   parts.addresses = &addresses_;
   parts.hooks = &hooks_;
-  parts.engines = &engines_;
-  parts.checked_engine = [this] { return checked_engine(); };
-  auto* filter = new FilterPanel({&work_, &engines_, results_.get(), model_, &hooks_}, this);
+  parts.engines = &layouts_;
+  parts.checked_engine = [this] { return checked_layout(); };
+  parts.merged_menu = menus_.merged;
+  parts.merged_sources = [this](int row_id) { return all_search_->sources_of(row_id); };
+  auto* filter = new FilterPanel({&work_, &layouts_, results_.get(), model_, &hooks_}, this);
   parts.shown_filter = [filter] { return filter->filter(); };
   actions_ = new ResultActions(std::move(parts));
   if (QAction* exit = PopupMenus::item(menus_.tray, QStringLiteral("退出软件"))) {
@@ -182,6 +193,12 @@ void MainWindow::wire_handlers() {
 
 const EngineRow* MainWindow::checked_engine() const {
   return trovix::checked_engine(work_, engines_);
+}
+
+bool MainWindow::all_engines_checked() const { return trovix::all_engines_checked(work_); }
+
+const EngineRow* MainWindow::checked_layout() const {
+  return all_engines_checked() ? &kMergedRow : checked_engine();
 }
 
 void MainWindow::search() {
@@ -208,9 +225,29 @@ void MainWindow::search() {
         Qt::QueuedConnection);
   };
   if (controller_stale_) {
-    // The old controller stops its search (if any) and joins it as it goes.
+    // The old controllers stop their searches (if any) and join them as they go.
     controller_ = std::make_unique<SearchController>(*results_, *log_, addresses_);
+    all_search_ = std::make_unique<AllEnginesSearch>(*results_, *log_, addresses_, engines_);
     controller_stale_ = false;
+  }
+  // Whichever kind of search runs, a new one replaces it: nothing of the old
+  // one lands after this, and the command counts the columns only then.
+  all_search_->supersede();
+  if (all_engines_checked()) {
+    ui.start_instead = [this, generation] {
+      AllEnginesHooks hooks;
+      hooks.keyword = [keyword = keyword_] { return keyword->get(); };
+      // Once, when the last engine has ended (the summary is in the log).
+      hooks.ended = [this, generation](const AllEnginesOutcome&) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+              if (generation == search_generation_) work_.search_button->setEnabled(true);
+            },
+            Qt::QueuedConnection);
+      };
+      return all_search_->start({}, std::move(hooks));
+    };
   }
 
   switch (search_command(*controller_, *results_, *log_, ui)) {
@@ -257,6 +294,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::pause() {
   controller_->pause();
+  all_search_->pause();
   work_.search_button->setEnabled(true);
 }
 

@@ -18,6 +18,7 @@
 #include "app/main_window/popup_menus.h"
 #include "app/main_window/remembered_state.h"
 #include "app/main_window/work_page.h"
+#include "search/all_engines_search.h"
 #include "search/engine_list.h"
 #include "search/results_list.h"
 #include "search/search_controller.h"
@@ -59,8 +60,14 @@ class MainWindow : public QWidget {
   // The commands of the Search and Pause buttons.
   void search();
   void pause();
-  // The engine of the first checked radio button, nullptr when none is checked.
+  // The engine of the first checked radio button, nullptr when none is
+  // checked or the choice is "全部引擎".
   const EngineRow* checked_engine() const;
+  // Whether the choice is "全部引擎".
+  bool all_engines_checked() const;
+  // What the result actions read the list by: the checked engine's row, or
+  // the merged list's row with "全部引擎" checked.
+  const EngineRow* checked_layout() const;
   // Tests: run the built-in test engine instead of the checked engine.
   void set_test_engine(bool on) { test_engine_ = on; }
 
@@ -74,6 +81,7 @@ class MainWindow : public QWidget {
   MemoryResultsList& results() { return *results_; }
   SearchLog& work_log() { return *log_; }
   SearchController& controller() { return *controller_; }
+  AllEnginesSearch& all_engines_search() { return *all_search_; }
   const ServiceAddresses& addresses() const { return addresses_; }
   const EngineList& engines() const { return engines_; }
   // From now on the window remembers: the search history and the search
@@ -108,10 +116,14 @@ class MainWindow : public QWidget {
 
   ServiceAddresses addresses_;
   const EngineList engines_;
+  // The offered engines and every layout the list can have (the merged
+  // list's too): the filter, the sort and the actions read columns by it.
+  const EngineList layouts_;
   DesktopHooks hooks_;
   std::unique_ptr<MemoryResultsList> results_;
   std::unique_ptr<SearchLog> log_;
   std::unique_ptr<SearchController> controller_;
+  std::unique_ptr<AllEnginesSearch> all_search_;
   std::shared_ptr<KeywordCopy> keyword_;
   std::mutex observer_mutex_;
   std::shared_ptr<const ListObserver> list_observer_;  // copied under the mutex, called after

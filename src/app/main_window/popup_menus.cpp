@@ -35,6 +35,10 @@ PopupMenus make_popup_menus(QWidget* owner) {
                 {QStringLiteral("分享好友"), QStringLiteral("复制链接"), QStringLiteral("打开链接"),
                  QStringLiteral("导出excle数据"), QStringLiteral("导出TXT文本")});
   menus.torrent = make_menu(owner, QStringLiteral("torrent右击"), {QStringLiteral("打开种子")});
+  menus.merged = make_menu(
+      owner, QStringLiteral("合并右击"),
+      {QStringLiteral("分享好友"), QStringLiteral("复制链接"), QStringLiteral("打开链接"),
+       QStringLiteral("打开种子"), QStringLiteral("导出excle数据"), QStringLiteral("导出TXT文本")});
   menus.tray = make_menu(owner, QStringLiteral("缩小菜单"),
                          {QStringLiteral("显示面板"), QStringLiteral("退出软件")});
   return menus;

@@ -161,13 +161,18 @@ void ResultsModel::catch_up() {
   }
 
   const int now = store_.row_count();
+  // Emptied and refilled under the same columns since the last catch-up: a
+  // list rewritten in place (a merged list regrouping its rows as detail
+  // pages are read, up to ten times a second). The table keeps its place and
+  // shows the new cells; only a new search (new columns) starts from the top.
+  const bool rewritten = (bits & kRowsReset) != 0 && (bits & kColumns) == 0 && rows_ > 0 && now > 0;
   RowMap next = filtered_rows(now);
   if (next || shown_) {
     // The filter decides what the table gains or loses; a list emptied and
     // refilled since the last catch-up has other rows under the same numbers.
-    show_rows(std::move(next), now, (bits & kRowsReset) != 0 || now < rows_);
+    show_rows(std::move(next), now, ((bits & kRowsReset) != 0 && !rewritten) || now < rows_);
   } else {
-    if ((bits & kRowsReset) && rows_ > 0) {
+    if ((bits & kRowsReset) && rows_ > 0 && !rewritten) {
       beginRemoveRows({}, 0, rows_ - 1);
       rows_ = 0;
       endRemoveRows();
@@ -183,11 +188,12 @@ void ResultsModel::catch_up() {
     }
   }
 
-  if ((bits & (kCells | kColumns)) && rowCount() > 0 && columns_ > 0) {
+  if ((bits & (kCells | kColumns) || rewritten) && rowCount() > 0 && columns_ > 0) {
     emit dataChanged(index(0, 0), index(rowCount() - 1, columns_ - 1), {Qt::DisplayRole});
   }
   if (bits & kRowsReset) emit rows_emptied();
-  if (bits & kSelection) emit selection_requested(store_.selected_row());
+  // A rewrite may have dropped the selected row without a notice of its own.
+  if ((bits & kSelection) || rewritten) emit selection_requested(store_.selected_row());
   if (bits & kEnsureVisible) emit ensure_visible_requested(visible_request_.load());
   emit caught_up();
 }

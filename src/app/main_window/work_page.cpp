@@ -43,6 +43,9 @@ Place engine_place(std::size_t index) {
   return {index % 2 == 0 ? 12 : 116, 89 + 33 * line, 96, 32};
 }
 
+// Right of the side panel's two tabs, in the strip above the search page.
+constexpr Place kAllEnginesPlace{146, 0, 76, 22};
+
 void build_search_page(QWidget* tab_page, const EngineList& engine_list, WorkPage& work) {
   auto* group = place<QGroupBox>(tab_page, u"分组框1", {1, 22, 217, 235});
 
@@ -69,6 +72,13 @@ void build_search_page(QWidget* tab_page, const EngineList& engine_list, WorkPag
     work.engines.push_back(button);
     engines->addButton(button, number);
   }
+  work.all_engines = place<QRadioButton>(
+      tab_page->parentWidget(), u"全部引擎",
+      {kAllEnginesPlace.x, kAllEnginesPlace.y, kAllEnginesPlace.w, kAllEnginesPlace.h},
+      QStringLiteral("全部引擎"));
+  work.all_engines->setToolTip(
+      QStringLiteral("同时搜索所有已设置站点的引擎，同一资源合并为一行，来源列出各引擎"));
+  engines->addButton(work.all_engines);
   // The second engine is the one checked at start (the first when it is alone).
   if (!work.engines.empty())
     work.engines[std::min<std::size_t>(1, work.engines.size() - 1)]->setChecked(true);
@@ -129,6 +139,7 @@ WorkPage build_work_page(QWidget* page, const EngineList& engines) {
   work.side_tabs = place<TabControl>(page, u"高级选择夹2", {832, 0, 224, 256});
   build_search_page(work.side_tabs->add_page(QStringLiteral("搜索面板")), engines, work);
   build_secondary_page(work.side_tabs->add_page(QStringLiteral("二次处理")), work);
+  work.all_engines->raise();  // above every page: the choice is seen from both
   work.side_tabs->show_page(QStringLiteral("搜索面板"));
 
   auto* log_group =
@@ -143,6 +154,10 @@ const EngineRow* checked_engine(const WorkPage& page, const EngineList& engines)
   for (std::size_t i = 0; i < page.engines.size() && i < offered.size(); ++i)
     if (page.engines[i]->isChecked()) return offered[i];
   return nullptr;
+}
+
+bool all_engines_checked(const WorkPage& page) {
+  return page.all_engines != nullptr && page.all_engines->isChecked();
 }
 
 }  // namespace trovix

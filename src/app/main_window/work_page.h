@@ -30,6 +30,10 @@ struct WorkPage {
   ClickLabel* usage_note = nullptr;   // 透明标签4
   // 单选框1 …: button i is offered()[i] of the list the page was built with.
   std::vector<QRadioButton*> engines;
+  // "全部引擎": every engine at once, one merged list. In the engines' group,
+  // so exactly one choice is checked; it sits in the side panel's tab strip,
+  // the one free place beside the six, so none of them moves.
+  QRadioButton* all_engines = nullptr;
   std::array<ClickLabel*, 2> website_pictures{};  // 图片框1, 图片框3
   QPushButton* search_button = nullptr;           // 按钮1
   QPushButton* pause_button = nullptr;            // 按钮2
@@ -51,5 +55,8 @@ WorkPage build_work_page(QWidget* page, const EngineList& engines);
 // The engine of `engines` whose radio button is checked (the first, should
 // several be), nullptr when none is; `engines` is the list the page was built with.
 const EngineRow* checked_engine(const WorkPage& page, const EngineList& engines);
+
+// Whether "全部引擎" is the checked choice.
+bool all_engines_checked(const WorkPage& page);
 
 }  // namespace trovix

@@ -55,10 +55,16 @@ ResultActions::ResultActions(Parts parts)
   bind(parts_.normal_menu, "复制链接", &ResultActions::copy_link);
   bind(parts_.normal_menu, "打开链接", &ResultActions::open_link);
   bind(parts_.torrent_menu, "打开种子", &ResultActions::open_torrent);
-  if (QAction* item = PopupMenus::item(parts_.normal_menu, QStringLiteral("导出excle数据")))
-    connect(item, &QAction::triggered, this, [this] { start_export(ExportKind::table); });
-  if (QAction* item = PopupMenus::item(parts_.normal_menu, QStringLiteral("导出TXT文本")))
-    connect(item, &QAction::triggered, this, [this] { start_export(ExportKind::text); });
+  bind(parts_.merged_menu, "分享好友", &ResultActions::share);
+  bind(parts_.merged_menu, "复制链接", &ResultActions::copy_link);
+  bind(parts_.merged_menu, "打开链接", &ResultActions::open_link);
+  bind(parts_.merged_menu, "打开种子", &ResultActions::open_torrent);
+  for (QMenu* menu : {parts_.normal_menu, parts_.merged_menu}) {
+    if (QAction* item = PopupMenus::item(menu, QStringLiteral("导出excle数据")))
+      connect(item, &QAction::triggered, this, [this] { start_export(ExportKind::table); });
+    if (QAction* item = PopupMenus::item(menu, QStringLiteral("导出TXT文本")))
+      connect(item, &QAction::triggered, this, [this] { start_export(ExportKind::text); });
+  }
 }
 
 bool ResultActions::eventFilter(QObject* watched, QEvent* event) {
@@ -69,6 +75,7 @@ bool ResultActions::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QMenu* ResultActions::context_menu() const {
+  if (is_merged_layout(parts_.checked_engine())) return parts_.merged_menu;
   switch (context_menu_for(parts_.checked_engine())) {
     case ContextMenu::normal:
       return parts_.normal_menu;
@@ -81,14 +88,67 @@ QMenu* ResultActions::context_menu() const {
 }
 
 void ResultActions::show_context_menu() {
-  if (QMenu* menu = context_menu()) menu->popup(QCursor::pos());
+  QMenu* menu = context_menu();
+  if (menu == nullptr) return;
+  if (menu == parts_.merged_menu) prepare_merged_menu();
+  menu->popup(QCursor::pos());
+}
+
+std::vector<SourceLink> ResultActions::selected_sources() const {
+  const MemoryResultsList& list = *parts_.results;
+  if (!is_merged_layout(parts_.checked_engine()) || !parts_.merged_sources ||
+      !lists_merged_rows(list))
+    return {};
+  const int row = list.selected_row();
+  if (row < 0) return {};
+  return source_links(parts_.merged_sources(list.item_value(row)), *parts_.engines);
+}
+
+void ResultActions::prepare_merged_menu() {
+  QMenu* menu = parts_.merged_menu;
+  const std::vector<SourceLink> sources = selected_sources();
+  // One source, or none: the items act on the row's own link as they do for
+  // one engine; several: each item opens a list naming every source.
+  for (const bool copy : {true, false}) {
+    QAction* item =
+        PopupMenus::item(menu, copy ? QStringLiteral("复制链接") : QStringLiteral("打开链接"));
+    if (item == nullptr) continue;
+    QMenu* old = item->menu();
+    item->setMenu(static_cast<QMenu*>(nullptr));
+    delete old;
+    if (sources.size() < 2) continue;
+    auto* choices = new QMenu(menu);
+    choices->setObjectName(item->text());
+    for (const SourceLink& source : sources) {
+      QAction* entry = choices->addAction(from_gbk(source_entry_text(source)));
+      entry->setToolTip(from_gbk(source.link));
+      connect(entry, &QAction::triggered, this, [this, copy, source] {
+        if (copy)
+          copy_source_link(source);
+        else
+          open_source_link(source);
+      });
+    }
+    item->setMenu(choices);
+  }
+  if (QAction* torrent = PopupMenus::item(menu, QStringLiteral("打开种子")))
+    torrent->setVisible(detail_page_source(sources) != nullptr);
+}
+
+void ResultActions::copy_source_link(const SourceLink& source) { copy_text(from_gbk(source.link)); }
+
+void ResultActions::open_source_link(const SourceLink& source) {
+  open_text(source.link, is_torrent_engine(source.engine));
 }
 
 void ResultActions::copy_link() {
   const EngineRow* engine = parts_.checked_engine();
   if (engine == nullptr) return;
   // No row or no link column: the empty text is copied, and said so.
-  const QString link = from_gbk(selected_link(*parts_.results, engine));
+  copy_text(from_gbk(selected_link(*parts_.results, engine)));
+}
+
+void ResultActions::copy_text(const QString& link) {
   if (hooks_.set_clipboard(link)) {
     hooks_.message(QMessageBox::Information, kMessageTitle,
                    QStringLiteral("下载链接已复制到剪辑版！"));
@@ -101,19 +161,47 @@ void ResultActions::copy_link() {
 void ResultActions::open_link() {
   const EngineRow* engine = parts_.checked_engine();
   if (engine == nullptr) return;
-  if (!hooks_.set_clipboard(from_gbk(selected_link(*parts_.results, engine)))) {
-    // Every engine reports it, engine 1 included.
-    hooks_.message(QMessageBox::Critical, kMessageTitle, QStringLiteral("打开链接失败，请重试！"));
-    return;
-  }
+  if (!clipboard_for_open(from_gbk(selected_link(*parts_.results, engine)))) return;
   // Read again: the row may have changed under a running search.
-  hooks_.open_address(from_gbk(selected_link(*parts_.results, engine)));
-  if (is_torrent_engine(engine)) hooks_.run_tip_window(parts_.window);
+  const std::string link = selected_link(*parts_.results, engine);
+  hooks_.open_address(from_gbk(link));
+  bool torrent = is_torrent_engine(engine);
+  if (is_merged_layout(engine)) {
+    // A merged list holds shares and torrents: the engine that listed the
+    // link decides whether a download tool is needed.
+    const std::vector<SourceLink> sources = selected_sources();
+    const SourceLink* source = source_of_link(sources, link);
+    torrent = source != nullptr && is_torrent_engine(source->engine);
+  }
+  if (torrent) hooks_.run_tip_window(parts_.window);
+}
+
+bool ResultActions::clipboard_for_open(const QString& link) {
+  if (hooks_.set_clipboard(link)) return true;
+  // Every engine reports it, engine 1 included.
+  hooks_.message(QMessageBox::Critical, kMessageTitle, QStringLiteral("打开链接失败，请重试！"));
+  return false;
+}
+
+void ResultActions::open_text(const std::string& link, bool torrent) {
+  if (!clipboard_for_open(from_gbk(link))) return;
+  hooks_.open_address(from_gbk(link));
+  if (torrent) hooks_.run_tip_window(parts_.window);
 }
 
 void ResultActions::share() { hooks_.open_address(from_gbk(parts_.addresses->share_page)); }
 
 void ResultActions::open_torrent() {
+  if (is_merged_layout(parts_.checked_engine())) {
+    // The detail page of the row's source that lists one (not yet read into
+    // a magnet link), read with that engine's markers.
+    const std::vector<SourceLink> sources = selected_sources();
+    const SourceLink* source = detail_page_source(sources);
+    MagnetWindow magnet(source != nullptr ? source->link : std::string(),
+                        source != nullptr ? source->engine : nullptr, hooks_, parts_.window);
+    magnet.exec();
+    return;
+  }
   MagnetWindow magnet(selected_torrent_detail_page(*parts_.results, *parts_.engines),
                       detail_page_engine(*parts_.engines), hooks_, parts_.window);
   magnet.exec();

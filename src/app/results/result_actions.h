@@ -1,5 +1,6 @@
 // What the user does with the results in the window: the context menu of the
-// checked engine, copy and open of the selected row's link, the double-click,
+// checked engine (or of "全部引擎", whose rows may offer several sources'
+// links), copy and open of the selected row's link, the double-click,
 // share, the magnet-link window, the sort by the clicked column and the two
 // exports.
 // The logic lives in src/results; this wires it to the results table and the
@@ -10,11 +11,14 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/common/background_job.h"
 #include "app/common/desktop_hooks.h"
 #include "results/list_sort.h"
 #include "results/result_filter.h"
+#include "results/source_links.h"
 
 class QMenu;
 class QTableView;
@@ -46,6 +50,10 @@ class ResultActions : public QObject {
     // The filter of the rows shown; an export writes those rows. Unset or
     // inactive: every row, as the list holds them.
     std::function<CompiledFilter()> shown_filter;
+    // With "全部引擎" checked: its menu, and the sources of the merged row
+    // whose item value is `row_id` (empty when the search has no such row).
+    QMenu* merged_menu = nullptr;
+    std::function<std::vector<MergedSource>(int row_id)> merged_sources;
   };
 
   // Connects to the results table, its header and the menus.
@@ -57,6 +65,12 @@ class ResultActions : public QObject {
   void show_context_menu();
   void copy_link();
   void open_link();  // also the double-click
+  // One source's link of a merged row, as its entry in the menu copies or opens it.
+  void copy_source_link(const SourceLink& source);
+  void open_source_link(const SourceLink& source);
+  // The links of the selected row's sources; empty unless the list holds
+  // merged rows and "全部引擎" is checked.
+  std::vector<SourceLink> selected_sources() const;
   void share();
   void open_torrent();
   // A click on a column's header: the rows sorted by that column, descending,
@@ -82,6 +96,12 @@ class ResultActions : public QObject {
     int written = 0;  // rows, when filtered
     int total = 0;
   };
+  void copy_text(const QString& link);
+  void open_text(const std::string& link, bool torrent);
+  // Open puts the link on the clipboard first; false (and said) when it cannot.
+  bool clipboard_for_open(const QString& link);
+  // Before "合并右击" shows: per-source entries for the selected row.
+  void prepare_merged_menu();
   void finish_export(ExportKind kind, const std::filesystem::path& path, ExportOutcome outcome);
   void forget_sort();
 

@@ -3,6 +3,7 @@
 #include "app/main_window/results_view.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <thread>
 
@@ -82,6 +83,37 @@ TEST_F(TableMirrorTest, AResetBetweenCatchUpsIsNotMistakenForUnchangedRows) {
   fill(3, "few ");
   ASSERT_TRUE(caught_up());
   EXPECT_EQ(model_->rowCount(), 3);
+}
+
+// A list rewritten in one step under the same columns (a merged list
+// regrouping its rows, up to ten times a second) keeps the table where the
+// user scrolled it, with the list's selection, and only the rows past its
+// new end leave the table (no relayout of every row).
+TEST_F(TableMirrorTest, ARewriteUnderTheSameColumnsKeepsTheTablesPlaceAndSelection) {
+  store_.insert_column(0, "ID", 30);
+  store_.insert_column(1, "T", 100);
+  fill(300, "old ");
+  ASSERT_TRUE(caught_up());
+  QScrollBar* bar = view_.verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  const int place = bar->value();
+  ASSERT_GT(place, 0);
+  view_.selectRow(150);
+  int removed = 0;
+  QObject::connect(model_, &QAbstractItemModel::rowsRemoved, model_,
+                   [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+  store_.run_atomically([&](ResultsList& list) {
+    list.delete_all_rows();
+    for (int r = 0; r < 290; ++r)
+      list.append_row({std::to_string(r + 1), "new " + std::to_string(r)});
+    list.select_row(148);  // the selected row, found again where it now stands
+  });
+  ASSERT_TRUE(caught_up());
+  EXPECT_EQ(shown(0, 1), QStringLiteral("new 0"));
+  EXPECT_EQ(bar->value(), place);
+  EXPECT_EQ(removed, 10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view_.selectionModel()->isRowSelected(148, {}); }));
+  EXPECT_FALSE(view_.selectionModel()->isRowSelected(150, {}));
 }
 
 TEST_F(TableMirrorTest, CellsThatVanishedBeforeTheCatchUpReadEmpty) {
