@@ -1,0 +1,3 @@
+#include "definitions/definition_loader.h"
+
+#include <gtest/gtest.h>
