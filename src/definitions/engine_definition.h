@@ -182,6 +182,9 @@ struct RowPattern {
   std::string pattern{};             // as written: literal strings keep it byte for byte
   std::vector<ColumnRole> groups{};  // the roles its named groups fill, in group order
   int line = 0;                      // where the pattern is written
+  // The number of each named group (RegexMatcher::submatch_text's group
+  // index), entry by entry with `groups`.
+  std::vector<int> group_numbers{};
 };
 
 // A request made for each hit after its page was read: it turns the cell of
