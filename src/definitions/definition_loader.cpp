@@ -242,8 +242,10 @@ class Reader {
           text_.substr(std::min(opening, text_.size())).starts_with("\"\"\"\r\n"))
         ++line;
       problem(line_inside(line, value, compiled.offset),
-              in_quotes(path) + " does not compile: " + compiled.error + " (at byte " +
-                  std::to_string(compiled.offset + 1) + " of the pattern)");
+              in_quotes(path) + " does not compile: " + compiled.error +
+                  (compiled.offset >= value.size()
+                       ? std::string(" (at the end of the pattern)")
+                       : " (at byte " + std::to_string(compiled.offset + 1) + " of the pattern)"));
       return std::nullopt;
     }
     return compiled;
@@ -275,6 +277,7 @@ class Reader {
   EngineDefinition& def_;
   bool columns_whole_ = true;  // every [[columns]] table was read
   bool rows_whole_ = true;     // every [[rows]] pattern was read
+  bool kind_known_ = false;    // "kind" was read
 };
 
 constexpr std::string_view kGroupRoles =
@@ -347,8 +350,9 @@ void Reader::read_top(const toml::table& root) {
     if (caption->empty()) problem(def_.line_of("caption"), "\"caption\" is empty");
     check_page_text("caption", *caption);
   }
-  if (const auto kind = choice(root, "", "kind", {"torrent", "cloud_disk"}, true))
-    def_.kind = *kind == 0 ? EngineKind::torrent : EngineKind::cloud_disk;
+  const auto kind = choice(root, "", "kind", {"torrent", "cloud_disk"}, true);
+  if (kind) def_.kind = *kind == 0 ? EngineKind::torrent : EngineKind::cloud_disk;
+  kind_known_ = kind.has_value();
   if (const auto sites = texts(root, "", "sites", true)) {
     if (sites->empty()) problem(def_.line_of("sites"), "\"sites\" names no address");
     for (const std::string& site : *sites)
@@ -370,8 +374,12 @@ void Reader::read_top(const toml::table& root) {
                                    KeywordEncoding::utf8_form, KeywordEncoding::raw};
     def_.keyword = encodings[*keyword];
   }
-  def_.progress_label = text(root, "", "progress_label").value_or(def_.caption);
-  check_page_text("progress_label", def_.progress_label);
+  if (const auto label = text(root, "", "progress_label")) {
+    check_page_text("progress_label", *label);
+    def_.progress_label = *label;
+  } else {
+    def_.progress_label = def_.caption;
+  }
   def_.min_interval_ms =
       static_cast<int>(number(root, "", "min_interval_ms", 0, kMaxIntervalMs).value_or(0));
   if (const auto hosts = texts(root, "", "allowed_hosts")) {
@@ -710,7 +718,7 @@ void Reader::read_validity(const toml::table& root) {
     }
     def_.gone_phrases = *phrases;
   }
-  if (def_.kind != EngineKind::cloud_disk)
+  if (kind_known_ && def_.kind != EngineKind::cloud_disk)
     problem(def_.line_of("validity"), "[validity] is for kind = \"cloud_disk\"");
 }
 
@@ -718,6 +726,8 @@ void Reader::read_validity(const toml::table& root) {
 // exists by then, and the kind has its link column.
 void Reader::check_roles() {
   // A share_state column is the validity check's, whatever fills the rest.
+  // Nor is a kind-dependent check made without a kind.
+  if (!kind_known_) return;
   for (const ColumnDefinition& column : def_.columns)
     if (column.role == ColumnRole::share_state && def_.kind != EngineKind::cloud_disk)
       problem(column.line, "a share_state column is for kind = \"cloud_disk\"");
