@@ -15,6 +15,8 @@ namespace trovix {
 
 struct SearchContext;
 struct FirstExchange;
+struct EngineRow;
+struct EngineDefinition;
 
 enum class EngineKind { torrent, cloud_disk };
 
@@ -64,14 +66,16 @@ struct SearchOutcome {
 
 // One whole search on the calling thread.
 using EngineEntry = SearchOutcome (*)(SearchContext&);
-// The first request to `site` for `keyword` (GBK), as the engine makes it; a
-// timeout_seconds below 1 leaves the requests their usual time-out.
-using FirstRequest = FirstExchange (*)(const std::string& site, const std::string& keyword,
-                                       int timeout_seconds);
+// The first request of `engine` to `site` for `keyword` (GBK), as the engine
+// makes it; a timeout_seconds below 1 leaves the requests their usual
+// time-out. Built-in engines ignore the row; a defined engine reads its
+// definition from it.
+using FirstRequest = FirstExchange (*)(const EngineRow& engine, const std::string& site,
+                                       const std::string& keyword, int timeout_seconds);
 // True when the first page carries what the engine reads from it (its count
 // markers, its nothing-found phrase or its result pattern): the site is the
 // one the engine knows, not a parked or redesigned page.
-using FirstPageCheck = bool (*)(const FirstExchange& exchange);
+using FirstPageCheck = bool (*)(const EngineRow& engine, const FirstExchange& exchange);
 
 struct EngineRow {
   std::string_view caption{};  // the radio button's caption, UTF-8
@@ -98,6 +102,9 @@ struct EngineRow {
   std::string_view magnet_right_marker{};
   // False for the built-in test engine: no radio button, no site, no help line.
   bool offered = true;
+  // The definition file an engine defined as data runs from (its entry, first
+  // request and first-page check read it); null for the built-in engines.
+  const EngineDefinition* definition = nullptr;
 
   constexpr int column_count() const {
     int count = 0;

@@ -45,15 +45,17 @@ OpenedSite open_engine_site(SearchContext& context) {
   if (engine.first_request == nullptr) return {};
   return open_site(engine.services_key, engine_sites(context.addresses, engine),
                    [&engine, &context](const std::string& site) {
-                     return engine.first_request(site, context.keyword(), 0);
+                     return engine.first_request(engine, site, context.keyword(), 0);
                    });
 }
 
 SiteProbe probe_engine_site(const EngineRow& engine, const std::string& site, int timeout_seconds) {
   if (engine.first_request == nullptr) return {SiteState::unreachable, {}};
-  const FirstExchange exchange = engine.first_request(site, kSiteCheckKeyword, timeout_seconds);
+  const FirstExchange exchange =
+      engine.first_request(engine, site, kSiteCheckKeyword, timeout_seconds);
   if (!exchange.answered) return {SiteState::unreachable, exchange.status};
-  const bool known = engine.first_page_check != nullptr && engine.first_page_check(exchange);
+  const bool known =
+      engine.first_page_check != nullptr && engine.first_page_check(engine, exchange);
   return {known ? SiteState::ok : SiteState::changed, exchange.status};
 }
 
