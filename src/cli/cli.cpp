@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/engines_command.h"
 #include "cli/magnet_command.h"
 #include "cli/options.h"
 #include "cli/search_command.h"
@@ -94,6 +95,7 @@ std::optional<int> run_command_line(int argc, char** argv, std::ostream& out, st
   if (command == "search") return run_search_command(argc, argv, out, err, engines);
   if (command == "magnet") return run_magnet_command(argc, argv, out, err, engines);
   if (command == "sites") return run_sites_command(argc, argv, out, err, engines);
+  if (command == "engines") return run_engines_command(argc, argv, out, err, engines);
   // The window takes nothing but a services file.
   const WindowArguments window = read_window_arguments(argc, argv);
   if (!window.problem.empty()) return bad_arguments(err, window.problem);

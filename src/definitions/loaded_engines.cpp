@@ -54,6 +54,7 @@ EngineRow definition_row(const EngineDefinition& definition, const std::string& 
   row.menu = !magnet_left_gbk.empty() && row.detail_column() >= 0 ? EngineMenu::torrent
                                                                   : EngineMenu::normal;
   row.offered = true;
+  row.definition = &definition;
   return row;
 }
 

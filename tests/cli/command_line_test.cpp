@@ -22,6 +22,7 @@ TEST_F(CommandLine, WindowArgumentsAreLeftToTheWindow) {
   EXPECT_FALSE(run_trovix({"--services=x.ini"}).code.has_value());
   // An empty name given apart reaches the window, which reports it unreadable.
   EXPECT_FALSE(run_trovix({"--services", ""}).code.has_value());
+  EXPECT_FALSE(run_trovix({"--engines", "defs", "--services", "x.ini"}).code.has_value());
 
   struct Case {
     std::vector<std::string> arguments;
@@ -31,6 +32,7 @@ TEST_F(CommandLine, WindowArgumentsAreLeftToTheWindow) {
       {{"trovix", "--services", "a.ini"}, "a.ini"},
       {{"trovix", "--services=b.ini"}, "b.ini"},
       {{"trovix"}, std::nullopt},
+      {{"trovix", "--engines", "defs", "--services=c.ini"}, "c.ini"},
   };
   for (Case c : cases) {
     std::vector<char*> argv;
@@ -38,6 +40,10 @@ TEST_F(CommandLine, WindowArgumentsAreLeftToTheWindow) {
     EXPECT_EQ(services_file_argument(static_cast<int>(argv.size()), argv.data()), c.file)
         << c.arguments.size();
   }
+  std::vector<std::string> words{"trovix", "--services", "a.ini", "--engines=defs"};
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  EXPECT_EQ(read_window_arguments(4, argv.data()).engines_folder, "defs");
 }
 
 TEST_F(CommandLine, VersionAndHelp) {
@@ -78,7 +84,11 @@ TEST_F(CommandLine, BadArgumentsExitWithTwoAndSayWhy) {
       {{"--services", "a.ini", "extra"}, "unexpected argument \"extra\""},
       {{"--services=a.ini", "extra"}, "unexpected argument \"extra\""},
       // search
-      {{"search"}, "search needs --engine N"},
+      {{"search"}, "search needs --engine N or --engine NAME"},
+      {{"search", "--engine", "nosuch", "word"}, "unknown engine \"nosuch\" (engines are 0 to 6)"},
+      {{"search", "--engines", "", "--engine", "0", "word"}, "--engines needs a folder name"},
+      {{"search", "--engines=a", "--engines=b", "--engine", "0", "word"},
+       "--engines is given twice"},
       {{"search", "--engine"}, "--engine needs a value"},
       {{"search", "--engine", "0"}, "search needs a keyword"},
       {{"search", "--engine", "7", "word"}, "unknown engine \"7\" (engines are 0 to 6)"},
@@ -156,6 +166,14 @@ TEST_F(CommandLine, BadArgumentsExitWithTwoAndSayWhy) {
       {{"sites", "--"}, "unexpected argument \"--\""},
       {{"sites", "extra"}, "unexpected argument \"extra\""},
       {{"sites", "--bogus=1"}, "unexpected argument \"--bogus=1\""},
+      {{"sites", "--engines"}, "--engines needs a folder name"},
+      // engines
+      {{"engines", "extra"}, "unexpected argument \"extra\""},
+      {{"engines", "check"}, "engines check needs a definition file"},
+      {{"engines", "check", "a.toml", "b.toml"}, "unexpected argument \"b.toml\""},
+      {{"engines", "--engines=x", "check", "a.toml"},
+       "engines check reads one file, not --engines"},
+      {{"--engines", "x", "bogus"}, "unexpected argument \"bogus\""},
   };
   for (const Case& c : cases) {
     std::string shown;
