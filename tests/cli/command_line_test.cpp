@@ -53,17 +53,20 @@ TEST_F(CommandLine, VersionAndHelp) {
   for (const char* flag : {"--help", "-h"}) {
     const testing::CommandLineRun help = run_trovix({flag});
     EXPECT_EQ(help.code, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage:\n  trovix [--services FILE]      open the window\n"));
-    for (const char* word : {"search --engine N", "--parallel N", "--sort", "txt|xls",
+    EXPECT_TRUE(help.out.starts_with(
+        "Usage:\n  trovix [--services FILE] [--engines DIR]   open the window\n"));
+    for (const char* word : {"search --engine N|NAME", "--parallel N", "--sort", "txt|xls",
                              "--output FILE", "trovix magnet", "trovix sites", "--filter WORDS",
-                             "--min-size SIZE", "--max-size SIZE", "--valid-only", "--unique"})
+                             "--min-size SIZE", "--max-size SIZE", "--valid-only", "--unique",
+                             "trovix engines [--engines DIR]", "engines check FILE", "--page"})
       EXPECT_NE(help.out.find(word), std::string::npos) << word;
     // The engine list comes from the engine table.
     EXPECT_NE(help.out.find("\nEngines:\n  1  种子引擎1  torrent index\n"), std::string::npos);
     EXPECT_NE(help.out.find("  5  网盘引擎1  cloud-disk share index\n"), std::string::npos);
     EXPECT_TRUE(
         help.out.ends_with("  0  the built-in test engine (no network; digits in the "
-                           "keyword set a\n     per-page delay in milliseconds)\n"));
+                           "keyword set a\n     per-page delay in milliseconds)\n"
+                           "  NAME  a defined engine (trovix engines lists them)\n"));
   }
 }
 
