@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -86,6 +87,9 @@ struct EngineRow {
   std::string_view progress_label{};  // UTF-8, "1号种子引" in "<<<1号种子引正在加载3页内容"
   std::string_view services_key{};  // the site's key in the services file's [sites]
   std::string_view default_site{};  // built-in site address, written as the engine joins it
+  // Built-in mirrors tried after default_site while the services name none
+  // for the engine (a defined engine's further addresses).
+  std::span<const std::string> default_mirrors{};
   EngineEntry entry = nullptr;
   FirstRequest first_request = nullptr;       // what the failover and the site check ask first
   FirstPageCheck first_page_check = nullptr;  // whether that answer is the site the engine knows

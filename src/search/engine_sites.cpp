@@ -28,7 +28,11 @@ ServiceAddresses default_service_addresses(const EngineList& engines) {
 }
 
 std::vector<std::string> engine_sites(const ServiceAddresses& addresses, const EngineRow& engine) {
-  return addresses_of(addresses, built_in_site(engine));
+  std::vector<std::string> sites = addresses_of(addresses, built_in_site(engine));
+  // The built-in address alone (named or not) stands for the built-in list.
+  if (sites.size() == 1 && sites.front() == engine.default_site)
+    sites.insert(sites.end(), engine.default_mirrors.begin(), engine.default_mirrors.end());
+  return sites;
 }
 
 bool engine_unconfigured(const ServiceAddresses& addresses, const EngineRow& engine) {
