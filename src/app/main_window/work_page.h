@@ -8,6 +8,7 @@
 #include "search/engine_list.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +31,10 @@ struct WorkPage {
   ClickLabel* usage_note = nullptr;   // 透明标签4
   // 单选框1 …: button i is offered()[i] of the list the page was built with.
   std::vector<QRadioButton*> engines;
+  // "更多引擎": a choice in the same group as the buttons above that runs the
+  // defined engine picked in its drop-down (more_engines.h).
+  QRadioButton* more_engines = nullptr;
+  QComboBox* defined_engines = nullptr;
   std::array<ClickLabel*, 2> website_pictures{};  // 图片框1, 图片框3
   QPushButton* search_button = nullptr;           // 按钮1
   QPushButton* pause_button = nullptr;            // 按钮2
@@ -49,7 +54,8 @@ struct WorkPage {
 WorkPage build_work_page(QWidget* page, const EngineList& engines);
 
 // The engine of `engines` whose radio button is checked (the first, should
-// several be), nullptr when none is; `engines` is the list the page was built with.
+// several be), or the defined engine picked under "更多引擎" when that is
+// checked; nullptr when none is; `engines` is the list the page was built with.
 const EngineRow* checked_engine(const WorkPage& page, const EngineList& engines);
 
 }  // namespace trovix
