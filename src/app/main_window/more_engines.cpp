@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QRadioButton>
 #include <algorithm>
 
@@ -17,6 +18,7 @@ namespace {
 // side panel (which starts at 832): free on the described form.
 constexpr QRect kChoicePlace{566, 1, 84, 22};
 constexpr QRect kListPlace{652, 1, 178, 22};
+constexpr int kLongestCaption = 360;  // pixels of a caption in the drop-down
 
 QString caption_of(const EngineRow& row) {
   return QString::fromUtf8(row.caption.data(), static_cast<qsizetype>(row.caption.size()));
@@ -38,8 +40,12 @@ void build_more_engines(QWidget* page, const EngineList& engines, WorkPage& work
     if (QButtonGroup* group = work.engines.front()->group()) group->addButton(work.more_engines);
 
   const std::vector<const EngineRow*>& defined = engines.defined();
+  // A caption is the definition's to choose: a long one is cut in the middle
+  // so the drop-down stays within the window; the tip says it all.
+  const QFontMetrics metrics(work.defined_engines->font());
   for (const EngineRow* row : defined) {
-    work.defined_engines->addItem(caption_of(*row));
+    work.defined_engines->addItem(
+        metrics.elidedText(caption_of(*row), Qt::ElideMiddle, kLongestCaption));
     work.defined_engines->setItemData(
         work.defined_engines->count() - 1,
         caption_of(*row) + QStringLiteral("（") + key_of(*row) + QStringLiteral("）"),

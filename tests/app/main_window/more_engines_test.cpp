@@ -120,6 +120,18 @@ TEST_F(MoreEnginesTest, EveryProblemOfAnUnofferedDefinitionIsOneLogLineAfterTheR
 
 class NoDefinitionsTest : public DefinedEnginesWindowTest {};
 
+TEST_F(NoDefinitionsTest, ALongCaptionIsCutInTheDropDownAndWholeInItsTip) {
+  const std::string caption(4000, 'w');
+  write_definition("long.toml", d1_definition("long", caption, "http://127.0.0.1:9/d1/"));
+  open_window();
+  auto* list = control<QComboBox>("更多引擎列表");
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_LT(list->itemText(0).size(), 200);
+  EXPECT_TRUE(list->itemText(0).contains(QStringLiteral("…")));
+  EXPECT_TRUE(
+      list->itemData(0, Qt::ToolTipRole).toString().startsWith(QString::fromStdString(caption)));
+}
+
 TEST_F(NoDefinitionsTest, WithoutDefinitionsTheChoiceIsDisabledWithATip) {
   open_window();
   auto* more = control<QRadioButton>("更多引擎");
