@@ -16,13 +16,34 @@
 
 namespace trovix::testing {
 
+// How a /d1 definition gets each hit's magnet link.
+enum class D1Magnet {
+  column,  // a column filled from the hit's detail page as the rows are listed
+  window,  // none: the rows link their detail pages, and "打开种子" reads the link there
+};
+
 // /d1 read as data: pages until a short one, the magnet link from each hit's
 // detail page.
 inline std::string d1_definition(const std::string& name, const std::string& caption,
-                                 const std::string& site) {
+                                 const std::string& site, D1Magnet magnet = D1Magnet::column) {
+  const std::string magnet_between = R"toml(magnet_between = ['class="magnet" href="', '"']
+)toml";
+  const std::string magnet_column = R"toml(
+[[columns]]
+role = "magnet_link"
+header = "磁力链接"
+width = 220
+
+[[follow_ups]]
+from = "detail_page"
+fills = "magnet_link"
+address = "{value}"
+read = "page"
+between = ['class="magnet" href="', '"']
+)toml";
   return "format = 1\nname = \"" + name + "\"\ncaption = \"" + caption +
-         "\"\nkind = \"torrent\"\nsites = [\"" + site + R"toml("]
-keyword = "utf8"
+         "\"\nkind = \"torrent\"\nsites = [\"" + site + "\"]\n" +
+         (magnet == D1Magnet::window ? magnet_between : std::string()) + R"toml(keyword = "utf8"
 
 [search]
 path = "search?q={keyword}&page=1"
@@ -59,19 +80,7 @@ role = "detail_page"
 header = "详情页"
 width = 120
 clean = [{ prefix_site = true }]
-
-[[columns]]
-role = "magnet_link"
-header = "磁力链接"
-width = 220
-
-[[follow_ups]]
-from = "detail_page"
-fills = "magnet_link"
-address = "{value}"
-read = "page"
-between = ['class="magnet" href="', '"']
-)toml";
+)toml" + (magnet == D1Magnet::column ? magnet_column : std::string());
 }
 
 // Two problems: an address that is not http(s) and a variable its template

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <fstream>
 
 #include "app/app_fixture.h"
@@ -17,6 +18,7 @@
 #include "app/main_window/defined_engines_notes.h"
 #include "app/main_window/results_view.h"
 #include "app/main_window/startup.h"
+#include "app/results/magnet_window.h"
 #include "app/results/result_actions.h"
 #include "support/simulator_suite.h"
 #include "web/codec.h"
@@ -116,6 +118,36 @@ TEST_F(MoreEnginesTest, EveryProblemOfAnUnofferedDefinitionIsOneLogLineAfterTheR
   // Two problems, two lines, each "FILE:LINE: message".
   EXPECT_NE(log.find(gbk("<<<引擎定义未启用：") + broken + ":", first + 1), std::string::npos);
   EXPECT_EQ(log.find("a_good.toml"), std::string::npos);
+}
+
+TEST_F(MoreEnginesTest, OpenTorrentReadsTheDefinedEnginesOwnDetailPageWithItsOwnMarkers) {
+  write_definition("c_window.toml",
+                   d1_definition("d1win", "种子站D1详情", http("/d1/"), D1Magnet::window));
+  open_window();
+  const EngineRow* engine = window_->engines().by_name("d1win");
+  ASSERT_NE(engine, nullptr);
+  ASSERT_TRUE(choose_defined_engine(window_->work_page(), window_->engines(), engine));
+  control<QLineEdit>("编辑框2")->setText(QStringLiteral("ubuntu3"));
+  window_->search();
+  ASSERT_TRUE(wait_until([this] { return !window_->controller().running(); }, 30000));
+  MemoryResultsList& list = window_->results();
+  ASSERT_EQ(list.row_count(), 3);
+  EXPECT_EQ(window_->result_actions()->context_menu(), window_->popup_menus().torrent);
+  list.select_row(1);
+  const std::string detail = list.cell_text(1, engine->detail_column());
+  const std::string hash = detail.substr(detail.rfind('/') + 1, 40);
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* magnet = window_->findChild<MagnetWindow*>();
+    ASSERT_NE(magnet, nullptr);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return magnet->state() != MagnetWindow::State::extracting; }, 10000));
+    shown = magnet->link_box()->text();
+    magnet->close_button()->click();
+  });
+  window_->result_actions()->open_torrent();
+  EXPECT_TRUE(shown.startsWith(QString::fromStdString("magnet:?xt=urn:btih:" + hash)))
+      << shown.toStdString();
 }
 
 class NoDefinitionsTest : public DefinedEnginesWindowTest {};
