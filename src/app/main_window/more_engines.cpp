@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "app/common/form.h"
-#include "app/common/gui_text.h"
+#include "definitions/engine_folders.h"
 
 namespace trovix {
 
@@ -52,9 +52,10 @@ void build_more_engines(QWidget* page, const EngineList& engines, WorkPage& work
         Qt::ToolTipRole);
   }
   if (defined.empty()) {
-    const QString tip = QStringLiteral(
-        "还没有可用的引擎定义：把定义文件（*.toml）放进用户配置目录的 trovix/engines 文件夹，"
-        "或启动时用 --engines 文件夹 指定，有问题的定义列在“站点设置”页");
+    const QString tip =
+        QStringLiteral("还没有可用的引擎定义：把定义文件（*.toml）放进 ") +
+        QString::fromLocal8Bit(user_engines_folder()) +
+        QStringLiteral("，或启动时用 --engines 文件夹 指定；有问题的定义列在“站点设置”页");
     for (QWidget* control :
          std::initializer_list<QWidget*>{work.more_engines, work.defined_engines}) {
       control->setEnabled(false);
