@@ -87,6 +87,34 @@ TEST_F(EnginesCommand, CheckReportsEveryProblemOfOneFile) {
             dir_ + "/none.toml: cannot be read: no such file\n");
 }
 
+// A saved page (GBK, as its head declares) read as the search would list it.
+TEST_F(EnginesCommand, CheckWithASavedPagePrintsTheRowsTheDefinitionReads) {
+  const std::string definition = write("alpha.toml", torrent_definition("alpha", "甲站"));
+  const std::string page =
+      write("page.html",
+            "<html><head><meta charset=\"gbk\"></head><body>\xb9\xb2 123 \xcc\xf5\n"
+            "<li><b>\xb5\xe7\xd3\xb0 A &amp; B</b><i>1.2 GB</i><a href=\"d/1.html\">\n"
+            "<li><b>two\ttabs</b><i>3 MB</i><a href=\"d/2.html\">\n</body></html>\n");
+  const testing::CommandLineRun r =
+      run_trovix({"engines", "check", definition, "--page", page, "--keyword", "电影"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
+                                 "ID\t标题（右击下载）\t文件大小\t详情页",
+                                 "1\t电影 A & B\t1.2 GB\thttp://127.0.0.1:1/d/1.html",
+                                 "2\ttwo tabs\t3 MB\thttp://127.0.0.1:1/d/2.html",
+                             }));
+  EXPECT_EQ(r.err, "trovix: " + page + " (saved for \"电影\"): 2 rows; count \"123\"\n");
+
+  // A page the definition no longer reads says so instead of listing nothing silently.
+  const std::string changed = write("changed.html", "<div class=\"new-layout\"></div>\n");
+  const testing::CommandLineRun none =
+      run_trovix({"engines", "check", definition, "--page", changed});
+  EXPECT_EQ(none.out, "ID\t标题（右击下载）\t文件大小\t详情页\n");
+  EXPECT_EQ(none.err, "trovix: " + changed + ": 0 rows; count not found\n");
+  EXPECT_EQ(run_trovix({"engines", "check", definition, "--page", dir_ + "/none.html"}).err,
+            "trovix: " + dir_ + "/none.html: no such file\nTry 'trovix --help'.\n");
+}
+
 TEST_F(EnginesCommand, SearchNamesADefinitionThatIsNotOffered) {
   const std::string broken =
       user_file("broken.toml", torrent_definition("broken", "甲站") + "bogus = 1\n");
