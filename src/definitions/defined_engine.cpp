@@ -266,7 +266,8 @@ void apply_clean(const std::vector<PreparedStep>& steps, std::string& cell, std:
 }
 
 struct PageHits {
-  std::vector<HitValues> hits;
+  std::string refused;  // the page's address, when it lies off the site
+  std::vector<HitValues> hits{};
   bool stopped_at_limit = false;
   bool has_next_marker = false;
   bool has_last_marker = false;
@@ -567,7 +568,7 @@ SearchOutcome run_defined_engine(SearchContext& context) {
         const std::string address = opened.site + expand(p.page_path, values);
         std::string body = page_method == Method::post ? expand(p.search_body, values) : "";
         return [&p, &gate, address, body = std::move(body), page_method]() -> PageHits {
-          if (!gate.allowed(address)) return {};
+          if (!gate.allowed(address)) return {.refused = address};
           gate.wait_turn(address);
           const Response response = fetch(address, {.method = page_method, .body = body});
           return read_hits(p, page_text_of(p.d, response), gate.site());
@@ -579,6 +580,7 @@ SearchOutcome run_defined_engine(SearchContext& context) {
     if (context.stop_requested()) return ended(SearchEnding::paused, pages_loaded_line(loaded));
     PageHits hits = pages.take(page);
     context.append_log(page_progress_line(context.engine, page));
+    if (!hits.refused.empty()) context.append_log(refused_line(hits.refused));
     if (hits.stopped_at_limit)
       context.append_log(limit_line(page, static_cast<int>(hits.hits.size())));
     const int found = static_cast<int>(hits.hits.size());

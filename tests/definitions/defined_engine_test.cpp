@@ -77,6 +77,13 @@ class DefinedEngineTest : public testing::EngineTest {
   }
 };
 
+TEST_F(DefinedEngineTest, TheSite1DefinitionReadsItsTokenFromTheFormsRedirect) {
+  const auto defined = engine_from_file("engine1.toml");
+  // Pages by the token, nothing found, no redirect at all, the page limit.
+  for (const std::string keyword : {"t45", "k0", "noredirect", "fixture5", "x2100"})
+    expect_same_as(kEngine1Row, *defined, keyword);
+}
+
 TEST_F(DefinedEngineTest, TheSite2DefinitionListsWhatEngine2Lists) {
   const auto defined = engine_from_file("engine2.toml");
   // Pages with a short last page, nothing found, a count in words, no
@@ -177,6 +184,26 @@ TEST_F(DataOnlySite, AFollowUpToAnotherHostIsRefusedUnlessTheDefinitionListsIt) 
   for (int row = 0; row < 3; ++row)
     EXPECT_TRUE(allowed->cell(row, 5).starts_with("magnet:?xt=urn:btih:"));
   EXPECT_EQ(allowed->log.find(line), std::string::npos);
+}
+
+TEST_F(DataOnlySite, APageAddressThatLeavesTheSiteIsRefused) {
+  // The site without its last "/", and a page path that makes the site's
+  // own host the user part of an address on another host.
+  const std::string port = sim_->http_base().substr(sim_->http_base().rfind(':') + 1);
+  std::string text = file_text("utf8bt.toml");
+  text.replace(text.find("[paging]\n") + 9, 0,
+               "path = \"@localhost:" + port + "/d1/search?q={keyword}&page={page}\"\n");
+  text.replace(text.find("\"search?"), 1, "\"/d1/");
+  const auto engine = engine_from_text(text);
+  use_sites(engine->row(), {sim_->http_base()});
+  const auto result = run(engine->row(), "k20");
+  EXPECT_EQ(result->rows(), 15);  // page 1 only
+  EXPECT_NE(result->log.find(gbk("<<<定义文件没有列出这个主机，已拒绝访问：") + sim_->http_base() +
+                             "@localhost"),
+            std::string::npos)
+      << gbk_to_utf8(result->log);
+  for (const std::string& request : result->requests)
+    EXPECT_FALSE(request.starts_with("GET /d1/search?q=k20&page=2"));
 }
 
 TEST_F(DataOnlySite, APatternThatBacktracksWithoutEndEndsItsPageWithALine) {
