@@ -11,6 +11,7 @@
 #include <stop_token>
 #include <utility>
 
+#include "definitions/loaded_engines.h"
 #include "search/engine_common.h"
 #include "search/engine_sites.h"
 #include "search/search_context.h"
@@ -395,35 +396,23 @@ std::string limit_line(int page, int rows) {
 
 // ---- the engine ----------------------------------------------------------------------
 
-DefinedEngine::DefinedEngine(EngineDefinition definition) : definition_(std::move(definition)) {
-  const EngineDefinition& d = definition_;
-  row_.caption = d.caption;
-  row_.kind = d.kind;
-  row_.columns[0] = {"ID", d.id_width, ColumnRole::row_number};
-  for (std::size_t i = 0; i < d.columns.size() && i + 1 < row_.columns.size(); ++i)
-    row_.columns[i + 1] = {d.columns[i].header, d.columns[i].width, d.columns[i].role};
-  // Rows that link detail pages holding a magnet link get the torrent menu
-  // ("打开种子" reads the link with the definition's markers).
-  const bool magnet_window = d.column_of(ColumnRole::detail_page) != nullptr &&
-                             !d.magnet_left_marker.empty() && !d.magnet_right_marker.empty();
-  row_.menu = magnet_window ? EngineMenu::torrent : EngineMenu::normal;
-  row_.rows_per_page = d.rows_per_page;
-  row_.progress_label = d.progress_label.empty() ? std::string_view(d.caption) : d.progress_label;
-  row_.services_key = d.name;
-  if (!d.sites.empty()) {
-    row_.default_site = d.sites.front();
-    row_.default_mirrors = std::span<const std::string>(d.sites).subspan(1);
-  }
-  row_.entry = run_defined_engine;
-  row_.first_request = defined_first_exchange;
-  row_.first_page_check = defined_first_page_known;
-  row_.magnet_left_marker = d.magnet_left_marker;
-  row_.magnet_right_marker = d.magnet_right_marker;
-  row_.definition = &definition_;
+void bind_defined_engine(EngineRow& row, const EngineDefinition& definition) {
+  row.definition = &definition;
+  row.entry = run_defined_engine;
+  row.first_request = defined_first_exchange;
+  row.first_page_check = defined_first_page_known;
 }
 
-std::unique_ptr<DefinedEngine> make_defined_engine(EngineDefinition definition) {
-  return std::make_unique<DefinedEngine>(std::move(definition));
+EngineFromDefinition::EngineFromDefinition(EngineDefinition definition)
+    : definition_(std::move(definition)),
+      magnet_left_gbk_(gbk(definition_.magnet_left_marker)),
+      magnet_right_gbk_(gbk(definition_.magnet_right_marker)),
+      row_(definition_row(definition_, magnet_left_gbk_, magnet_right_gbk_)) {
+  bind_defined_engine(row_, definition_);
+}
+
+std::unique_ptr<EngineFromDefinition> make_engine_from_definition(EngineDefinition definition) {
+  return std::make_unique<EngineFromDefinition>(std::move(definition));
 }
 
 std::string defined_page_text(const EngineDefinition& d, std::string_view bytes) {

@@ -11,7 +11,9 @@ namespace trovix {
 namespace {
 
 SiteDefault built_in_site(const EngineRow& engine) {
-  return {std::string(engine.services_key), std::string(engine.default_site)};
+  return {
+      std::string(engine.services_key), std::string(engine.default_site),
+      std::vector<std::string>(engine.more_default_sites.begin(), engine.more_default_sites.end())};
 }
 
 }  // namespace
@@ -28,14 +30,11 @@ ServiceAddresses default_service_addresses(const EngineList& engines) {
 }
 
 std::vector<std::string> engine_sites(const ServiceAddresses& addresses, const EngineRow& engine) {
-  std::vector<std::string> sites = addresses_of(addresses, built_in_site(engine));
-  // The built-in address alone (named or not) stands for the built-in list.
-  if (sites.size() == 1 && sites.front() == engine.default_site)
-    sites.insert(sites.end(), engine.default_mirrors.begin(), engine.default_mirrors.end());
-  return sites;
+  return addresses_of(addresses, built_in_site(engine));
 }
 
 bool engine_unconfigured(const ServiceAddresses& addresses, const EngineRow& engine) {
+  if (engine.default_sites_real) return false;
   for (const std::string& site : engine_sites(addresses, engine))
     if (site != engine.default_site) return false;
   return true;
@@ -63,7 +62,7 @@ SiteProbe probe_engine_site(const EngineRow& engine, const std::string& site, in
 std::vector<SiteTarget> engine_site_targets(const EngineList& engines,
                                             const ServiceAddresses& addresses) {
   std::vector<SiteTarget> targets;
-  for (const EngineRow* engine : engines.offered())
+  for (const EngineRow* engine : engines.searchable())
     for (const std::string& site : engine_sites(addresses, *engine))
       targets.push_back({std::string(engine->services_key), SiteKind::engine, site,
                          [engine](const std::string& address, int timeout) {
@@ -73,7 +72,7 @@ std::vector<SiteTarget> engine_site_targets(const EngineList& engines,
 }
 
 bool every_engine_reachable(const EngineList& engines, const std::vector<SiteReport>& reports) {
-  for (const EngineRow* engine : engines.offered()) {
+  for (const EngineRow* engine : engines.searchable()) {
     const bool ok = std::any_of(reports.begin(), reports.end(), [engine](const SiteReport& r) {
       return r.kind == SiteKind::engine && r.name == engine->services_key &&
              r.probe.state == SiteState::ok;
@@ -85,7 +84,7 @@ bool every_engine_reachable(const EngineList& engines, const std::vector<SiteRep
 
 std::vector<DraftSite> draft_sites(const EngineList& engines) {
   std::vector<DraftSite> sites;
-  for (const EngineRow* engine : engines.offered())
+  for (const EngineRow* engine : engines.searchable())
     if (!engine->services_key.empty())
       sites.push_back({std::string(engine->services_key), std::string(engine->caption),
                        std::string(engine->default_site)});
@@ -98,7 +97,7 @@ std::string unconfigured_site_line(const EngineRow& engine) {
 }
 
 std::string no_sites_line(const EngineList& engines, const ServiceAddresses& addresses) {
-  for (const EngineRow* engine : engines.offered())
+  for (const EngineRow* engine : engines.searchable())
     if (!engine_unconfigured(addresses, *engine)) return {};
   return gbk("<<<温馨提示：搜索引擎的站点都还没有设置，请先到“站点设置”页添加站点地址！\r\n");
 }
