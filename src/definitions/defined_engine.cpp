@@ -439,11 +439,25 @@ DefinedPage read_defined_page(const EngineDefinition& definition, std::string_vi
 }
 
 SavedPageRows rows_of_saved_page(const EngineDefinition& definition, std::string_view bytes,
-                                 std::string_view site) {
+                                 std::string_view site, std::string_view keyword) {
+  const Prepared p(definition);
   const std::string page = defined_page_text(definition, bytes);
-  const DefinedPage read = read_defined_page(definition, page, site);
+  const std::string gbk_site = gbk(site);
+  const std::string encoded = encoded_keyword(definition, gbk(keyword));
+  const PageHits hits = read_hits(p, page, gbk_site);
   SavedPageRows out;
-  for (const std::vector<std::string>& cells : read.rows) {
+  for (HitValues values : hits.hits) {
+    // What each follow-up would fetch, in its place.
+    for (const PreparedFollowUp& step : p.follow_ups) {
+      const std::string from = decode_html_references(values[slot(step.follow_up->from)]);
+      values[slot(step.follow_up->fills)] =
+          from.empty()
+              ? std::string()
+              : absolute_address(
+                    expand(step.address, {.keyword = encoded, .site = gbk_site, .value = from}),
+                    gbk_site);
+    }
+    const std::vector<std::string> cells = cells_of(definition, values, std::nullopt);
     std::vector<std::string> shown;
     for (std::size_t j = 0; j < cells.size(); ++j) {
       const bool page_text = holds_page_text(definition.columns[j].role);
@@ -451,10 +465,9 @@ SavedPageRows rows_of_saved_page(const EngineDefinition& definition, std::string
     }
     out.rows.push_back(std::move(shown));
   }
-  out.stopped_at_limit = read.stopped_at_limit;
-  out.count_text = gbk_to_utf8(first_group(gbk(definition.count_pattern), page));
-  out.nothing_found =
-      !definition.nothing_found.empty() && find_text(page, gbk(definition.nothing_found)) != -1;
+  out.stopped_at_limit = hits.stopped_at_limit;
+  out.count_text = gbk_to_utf8(first_group(p.count_pattern, page));
+  out.nothing_found = !p.nothing_found.empty() && find_text(page, p.nothing_found) != -1;
   return out;
 }
 

@@ -74,10 +74,12 @@ struct DefinedPage {
 std::string defined_page_text(const EngineDefinition& definition, std::string_view bytes);
 
 // The rows `definition` lists from one saved result page (`bytes` as saved;
-// `site` for the clean-up's prefix_site), as the results list would show
-// them: UTF-8 cells, HTML character references decoded in page text, the
-// cells a follow-up or the share check would fill empty. This is what
-// `trovix engines check FILE --page SAVED.html` prints.
+// `site` for the clean-up's prefix_site and the follow-ups' {site},
+// `keyword` UTF-8), as the results list would show them: UTF-8 cells, HTML
+// character references decoded in page text. Nothing is fetched: a cell a
+// follow-up fills shows the address the follow-up would fetch, and the
+// share state is empty. This is what `trovix engines check FILE --page
+// SAVED.html` prints.
 struct SavedPageRows {
   std::vector<std::vector<std::string>> rows;  // UTF-8, columns 1, 2, …
   bool stopped_at_limit = false;
@@ -85,7 +87,7 @@ struct SavedPageRows {
   bool nothing_found = false;
 };
 SavedPageRows rows_of_saved_page(const EngineDefinition& definition, std::string_view bytes,
-                                 std::string_view site = {});
+                                 std::string_view site = {}, std::string_view keyword = {});
 
 // The same over page text already in GBK, for the engine and the fuzz
 // target (`site` and the result GBK).

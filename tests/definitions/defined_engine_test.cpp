@@ -93,6 +93,13 @@ TEST_F(DefinedEngineTest, TheSite2DefinitionListsWhatEngine2Lists) {
        {"t45", "k0", "textcount", "nomarker", "references7", "fixture3", "t20"})
     expect_same_as(kEngine2Row, *defined, keyword);
   expect_same_as(kEngine2Row, *defined, gbk("电影 合集 41"));
+
+  // Pause during page 2: that page is listed, then the search ends as the
+  // built-in engine's does.
+  const auto paused = run(defined->row(), "t100", pause_on(page_progress_line(defined->row(), 2)));
+  EXPECT_EQ(paused->rows(), 40);
+  EXPECT_EQ(paused->outcome.ending, SearchEnding::paused);
+  EXPECT_EQ(paused->outcome.closing_line, pages_loaded_line(2));
 }
 
 TEST_F(DefinedEngineTest, TheSite5DefinitionListsWhatEngine5Lists) {
@@ -243,10 +250,12 @@ TEST(SavedPage, ListsTheRowsADefinitionReadsFromSavedBytes) {
       "<li class=\"hit\"><a class=\"name\" href=\"/d1/torrent/cd.html\">丁</a> <span "
       "class=\"size\">2 MB</span> <span class=\"date\">2023-12-31</span> <span "
       "class=\"seeds\"></span></li>\n</ul></body></html>\n";
-  const SavedPageRows rows = rows_of_saved_page(engine->definition(), page);
+  const SavedPageRows rows =
+      rows_of_saved_page(engine->definition(), page, "http://bt.example/d1/");
+  // The magnet column shows the detail page its follow-up would read.
   const std::vector<std::vector<std::string>> expected = {
-      {"甲 乙 & 丙", "1.5 GB", "2024-01-02", "42", ""},
-      {"丁", "2 MB", "2023-12-31", "", ""},
+      {"甲 乙 & 丙", "1.5 GB", "2024-01-02", "42", "http://bt.example/d1/torrent/ab.html"},
+      {"丁", "2 MB", "2023-12-31", "", "http://bt.example/d1/torrent/cd.html"},
   };
   EXPECT_EQ(rows.rows, expected);
   EXPECT_FALSE(rows.stopped_at_limit);
