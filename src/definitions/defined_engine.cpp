@@ -155,7 +155,11 @@ std::string host_of(std::string_view address) {
   for (const char c : address.substr(0, colon)) scheme.push_back(lower(c));
   if (scheme != "http" && scheme != "https") return {};
   std::string_view rest = address.substr(colon + 3);
-  rest = rest.substr(0, rest.find_first_of("/?#\\"));
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  // A backslash, a blank or a control byte in the host part is read one way
+  // here and maybe another by the request routine: such an address is none.
+  for (const char c : rest)
+    if (c == '\\' || static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return {};
   if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos)
     rest.remove_prefix(at + 1);
   if (!rest.empty() && rest.front() == '[') {
@@ -182,6 +186,8 @@ std::string absolute_address(std::string_view address, std::string_view site) {
   return std::string(site) + (site.ends_with('/') ? "" : "/") + std::string(address);
 }
 
+}  // namespace
+
 bool host_allowed(const EngineDefinition& d, std::string_view site, std::string_view address) {
   const std::string host = host_of(address);
   if (host.empty()) return false;
@@ -192,6 +198,8 @@ bool host_allowed(const EngineDefinition& d, std::string_view site, std::string_
     return allowed == host;
   });
 }
+
+namespace {
 
 std::string refused_line(std::string_view address) {
   static const std::string head = gbk("<<<定义文件没有列出这个主机，已拒绝访问：");

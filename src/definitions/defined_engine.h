@@ -89,6 +89,13 @@ struct SavedPageRows {
 SavedPageRows rows_of_saved_page(const EngineDefinition& definition, std::string_view bytes,
                                  std::string_view site = {}, std::string_view keyword = {});
 
+// Whether `definition`, searching on `site`, may request `address`: an http
+// or https address on the site's host or on a host of allowed_hosts (letter
+// case aside, any port). An address whose host part holds a backslash, a
+// blank or a control byte is never allowed.
+bool host_allowed(const EngineDefinition& definition, std::string_view site,
+                  std::string_view address);
+
 // The same over page text already in GBK, for the engine and the fuzz
 // target (`site` and the result GBK).
 DefinedPage read_defined_page(const EngineDefinition& definition, std::string_view page,

@@ -267,6 +267,33 @@ TEST(SavedPage, ListsTheRowsADefinitionReadsFromSavedBytes) {
   EXPECT_TRUE(none.nothing_found);
 }
 
+TEST(DefinedHosts, OnlyTheSitesHostAndTheListedOnes) {
+  EngineDefinition definition;
+  definition.allowed_hosts = {"Pan.Example"};
+  const std::string site = "http://bt.example:8080/d1/";
+  struct Case {
+    std::string address;
+    bool allowed;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"http://bt.example:8080/t/1.html", true},
+           {"https://BT.example/t/1.html", true},  // another port or scheme, the same host
+           {"http://pan.example/s/1", true},
+           {"http://user@pan.example/s/1", true},
+           {"http://bt.example.evil/x", false},
+           {"http://bt.example:8080@evil.example/x", false},
+           {"http://bt.example\\@evil.example/x", false},
+           {"http://bt.example /x", false},
+           {"ftp://bt.example/x", false},
+           {"file:///etc/passwd", false},
+           {"/relative/path", false},
+           {"", false},
+       }) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(host_allowed(definition, site, c.address), c.allowed);
+  }
+}
+
 TEST(SavedPage, CleanUpStepsRunInOrder) {
   // Every kind of step, on the one cell of a one-group pattern.
   struct Case {
