@@ -284,7 +284,9 @@ struct PageHits {
 
 PageHits read_hits(const Prepared& p, std::string_view page, std::string_view site) {
   PageHits out;
-  std::array<RegexMatcher, 2> matchers;
+  // Each fetching thread keeps its matchers, whose compiled patterns then
+  // serve every page the thread reads (a matcher compiles a pattern once).
+  thread_local std::array<RegexMatcher, 2> matchers;
   const std::size_t patterns = std::min<std::size_t>(p.patterns.size(), matchers.size());
   for (std::size_t i = 0; i < patterns; ++i) {
     matchers[i].match(p.patterns[i], page);
@@ -305,6 +307,8 @@ PageHits read_hits(const Prepared& p, std::string_view page, std::string_view si
       if (from_groups[role]) apply_clean(p.clean[role], values[role], site);
     out.hits.push_back(std::move(values));
   }
+  // The matchers keep their patterns, not the page.
+  for (std::size_t i = 0; i < patterns; ++i) matchers[i].match(p.patterns[i], {});
   if (!p.next_marker.empty()) out.has_next_marker = find_text(page, p.next_marker) != -1;
   if (!p.last_marker.empty()) out.has_last_marker = find_text(page, p.last_marker) != -1;
   return out;
@@ -326,9 +330,11 @@ std::vector<std::string> cells_of(const EngineDefinition& d, const HitValues& va
 // The first page's count and time, from the definition's patterns (group 1).
 std::string first_group(const std::string& pattern, std::string_view page) {
   if (pattern.empty()) return {};
-  RegexMatcher matcher;
+  thread_local RegexMatcher matcher;
   matcher.match(pattern, page, false, true, false);
-  return matcher.submatch_text(1, 1);
+  std::string group = matcher.submatch_text(1, 1);
+  matcher.match(pattern, {}, false, true, false);
+  return group;
 }
 
 // ---- one hit's follow-ups and share ------------------------------------------------
