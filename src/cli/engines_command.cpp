@@ -23,7 +23,7 @@ std::string_view kind_text(EngineKind kind) {
 int list_engines(const std::optional<std::string>& engines_folder, std::ostream& out,
                  const EngineList& engines) {
   const std::vector<EngineFolder> folders = engine_folders(engines_folder.value_or(""));
-  const LoadedEngines loaded(engines, folders);
+  const LoadedEngines loaded(engines, folders, nullptr);
   bool sound = loaded.folder_problems().empty();
   out << "Built-in engines (--engine N):\n";
   for (const EngineRow* row : loaded.engines().offered())
@@ -33,7 +33,7 @@ int list_engines(const std::optional<std::string>& engines_folder, std::ostream&
   if (loaded.definitions().empty()) out << "  none\n";
   for (const auto& defined : loaded.definitions()) {
     const EngineDefinition& definition = defined->loaded.definition;
-    if (defined->offered()) {
+    if (defined->offered) {
       out << "  " << definition.name << "  " << definition.caption << "  "
           << kind_text(definition.kind) << "  " << definition.file << "\n";
       continue;
@@ -93,8 +93,8 @@ void write_tsv_line(const std::vector<std::string>& cells, std::ostream& out) {
 void write_saved_page_rows(const EngineDefinition& definition, const std::string& page_file,
                            std::string_view bytes, const std::optional<std::string>& keyword,
                            std::ostream& out, std::ostream& err) {
-  const SavedPageRows read =
-      rows_of_saved_page(definition, bytes, definition.sites.empty() ? "" : definition.sites[0]);
+  const SavedPageRows read = rows_of_saved_page(
+      definition, bytes, definition.sites.empty() ? "" : definition.sites[0], keyword.value_or(""));
   std::vector<std::string> header{"ID"};
   for (const ColumnDefinition& column : definition.columns) header.push_back(column.header);
   write_tsv_line(header, out);
@@ -114,7 +114,8 @@ void write_saved_page_rows(const EngineDefinition& definition, const std::string
     err << "trovix: a pattern reached the matcher's limits on this page: the rows after that "
            "point are missing\n";
   if (!definition.follow_ups.empty())
-    err << "trovix: follow-ups are not fetched for a saved page: the cells they fill are empty\n";
+    err << "trovix: nothing is fetched for a saved page: a follow-up's cell shows the address it "
+           "would fetch\n";
 }
 
 int check_definition(const std::string& file, const std::optional<std::string>& page_file,

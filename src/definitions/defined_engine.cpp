@@ -11,6 +11,7 @@
 #include <stop_token>
 #include <utility>
 
+#include "definitions/loaded_engines.h"
 #include "search/engine_common.h"
 #include "search/engine_sites.h"
 #include "search/search_context.h"
@@ -154,7 +155,11 @@ std::string host_of(std::string_view address) {
   for (const char c : address.substr(0, colon)) scheme.push_back(lower(c));
   if (scheme != "http" && scheme != "https") return {};
   std::string_view rest = address.substr(colon + 3);
-  rest = rest.substr(0, rest.find_first_of("/?#\\"));
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  // A backslash, a blank or a control byte in the host part is read one way
+  // here and maybe another by the request routine: such an address is none.
+  for (const char c : rest)
+    if (c == '\\' || static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return {};
   if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos)
     rest.remove_prefix(at + 1);
   if (!rest.empty() && rest.front() == '[') {
@@ -181,6 +186,8 @@ std::string absolute_address(std::string_view address, std::string_view site) {
   return std::string(site) + (site.ends_with('/') ? "" : "/") + std::string(address);
 }
 
+}  // namespace
+
 bool host_allowed(const EngineDefinition& d, std::string_view site, std::string_view address) {
   const std::string host = host_of(address);
   if (host.empty()) return false;
@@ -191,6 +198,8 @@ bool host_allowed(const EngineDefinition& d, std::string_view site, std::string_
     return allowed == host;
   });
 }
+
+namespace {
 
 std::string refused_line(std::string_view address) {
   static const std::string head = gbk("<<<定义文件没有列出这个主机，已拒绝访问：");
@@ -266,7 +275,8 @@ void apply_clean(const std::vector<PreparedStep>& steps, std::string& cell, std:
 }
 
 struct PageHits {
-  std::vector<HitValues> hits;
+  std::string refused;  // the page's address, when it lies off the site
+  std::vector<HitValues> hits{};
   bool stopped_at_limit = false;
   bool has_next_marker = false;
   bool has_last_marker = false;
@@ -274,7 +284,9 @@ struct PageHits {
 
 PageHits read_hits(const Prepared& p, std::string_view page, std::string_view site) {
   PageHits out;
-  std::array<RegexMatcher, 2> matchers;
+  // Each fetching thread keeps its matchers, whose compiled patterns then
+  // serve every page the thread reads (a matcher compiles a pattern once).
+  thread_local std::array<RegexMatcher, 2> matchers;
   const std::size_t patterns = std::min<std::size_t>(p.patterns.size(), matchers.size());
   for (std::size_t i = 0; i < patterns; ++i) {
     matchers[i].match(p.patterns[i], page);
@@ -295,6 +307,8 @@ PageHits read_hits(const Prepared& p, std::string_view page, std::string_view si
       if (from_groups[role]) apply_clean(p.clean[role], values[role], site);
     out.hits.push_back(std::move(values));
   }
+  // The matchers keep their patterns, not the page.
+  for (std::size_t i = 0; i < patterns; ++i) matchers[i].match(p.patterns[i], {});
   if (!p.next_marker.empty()) out.has_next_marker = find_text(page, p.next_marker) != -1;
   if (!p.last_marker.empty()) out.has_last_marker = find_text(page, p.last_marker) != -1;
   return out;
@@ -316,9 +330,11 @@ std::vector<std::string> cells_of(const EngineDefinition& d, const HitValues& va
 // The first page's count and time, from the definition's patterns (group 1).
 std::string first_group(const std::string& pattern, std::string_view page) {
   if (pattern.empty()) return {};
-  RegexMatcher matcher;
+  thread_local RegexMatcher matcher;
   matcher.match(pattern, page, false, true, false);
-  return matcher.submatch_text(1, 1);
+  std::string group = matcher.submatch_text(1, 1);
+  matcher.match(pattern, {}, false, true, false);
+  return group;
 }
 
 // ---- one hit's follow-ups and share ------------------------------------------------
@@ -394,35 +410,23 @@ std::string limit_line(int page, int rows) {
 
 // ---- the engine ----------------------------------------------------------------------
 
-DefinedEngine::DefinedEngine(EngineDefinition definition) : definition_(std::move(definition)) {
-  const EngineDefinition& d = definition_;
-  row_.caption = d.caption;
-  row_.kind = d.kind;
-  row_.columns[0] = {"ID", d.id_width, ColumnRole::row_number};
-  for (std::size_t i = 0; i < d.columns.size() && i + 1 < row_.columns.size(); ++i)
-    row_.columns[i + 1] = {d.columns[i].header, d.columns[i].width, d.columns[i].role};
-  // Rows that link detail pages holding a magnet link get the torrent menu
-  // ("打开种子" reads the link with the definition's markers).
-  const bool magnet_window = d.column_of(ColumnRole::detail_page) != nullptr &&
-                             !d.magnet_left_marker.empty() && !d.magnet_right_marker.empty();
-  row_.menu = magnet_window ? EngineMenu::torrent : EngineMenu::normal;
-  row_.rows_per_page = d.rows_per_page;
-  row_.progress_label = d.progress_label.empty() ? std::string_view(d.caption) : d.progress_label;
-  row_.services_key = d.name;
-  if (!d.sites.empty()) {
-    row_.default_site = d.sites.front();
-    row_.default_mirrors = std::span<const std::string>(d.sites).subspan(1);
-  }
-  row_.entry = run_defined_engine;
-  row_.first_request = defined_first_exchange;
-  row_.first_page_check = defined_first_page_known;
-  row_.magnet_left_marker = d.magnet_left_marker;
-  row_.magnet_right_marker = d.magnet_right_marker;
-  row_.definition = &definition_;
+void bind_defined_engine(EngineRow& row, const EngineDefinition& definition) {
+  row.definition = &definition;
+  row.entry = run_defined_engine;
+  row.first_request = defined_first_exchange;
+  row.first_page_check = defined_first_page_known;
 }
 
-std::unique_ptr<DefinedEngine> make_defined_engine(EngineDefinition definition) {
-  return std::make_unique<DefinedEngine>(std::move(definition));
+EngineFromDefinition::EngineFromDefinition(EngineDefinition definition)
+    : definition_(std::move(definition)),
+      magnet_left_gbk_(gbk(definition_.magnet_left_marker)),
+      magnet_right_gbk_(gbk(definition_.magnet_right_marker)),
+      row_(definition_row(definition_, magnet_left_gbk_, magnet_right_gbk_)) {
+  bind_defined_engine(row_, definition_);
+}
+
+std::unique_ptr<EngineFromDefinition> make_engine_from_definition(EngineDefinition definition) {
+  return std::make_unique<EngineFromDefinition>(std::move(definition));
 }
 
 std::string defined_page_text(const EngineDefinition& d, std::string_view bytes) {
@@ -449,11 +453,25 @@ DefinedPage read_defined_page(const EngineDefinition& definition, std::string_vi
 }
 
 SavedPageRows rows_of_saved_page(const EngineDefinition& definition, std::string_view bytes,
-                                 std::string_view site) {
+                                 std::string_view site, std::string_view keyword) {
+  const Prepared p(definition);
   const std::string page = defined_page_text(definition, bytes);
-  const DefinedPage read = read_defined_page(definition, page, site);
+  const std::string gbk_site = gbk(site);
+  const std::string encoded = encoded_keyword(definition, gbk(keyword));
+  const PageHits hits = read_hits(p, page, gbk_site);
   SavedPageRows out;
-  for (const std::vector<std::string>& cells : read.rows) {
+  for (HitValues values : hits.hits) {
+    // What each follow-up would fetch, in its place.
+    for (const PreparedFollowUp& step : p.follow_ups) {
+      const std::string from = decode_html_references(values[slot(step.follow_up->from)]);
+      values[slot(step.follow_up->fills)] =
+          from.empty()
+              ? std::string()
+              : absolute_address(
+                    expand(step.address, {.keyword = encoded, .site = gbk_site, .value = from}),
+                    gbk_site);
+    }
+    const std::vector<std::string> cells = cells_of(definition, values, std::nullopt);
     std::vector<std::string> shown;
     for (std::size_t j = 0; j < cells.size(); ++j) {
       const bool page_text = holds_page_text(definition.columns[j].role);
@@ -461,10 +479,9 @@ SavedPageRows rows_of_saved_page(const EngineDefinition& definition, std::string
     }
     out.rows.push_back(std::move(shown));
   }
-  out.stopped_at_limit = read.stopped_at_limit;
-  out.count_text = gbk_to_utf8(first_group(gbk(definition.count_pattern), page));
-  out.nothing_found =
-      !definition.nothing_found.empty() && find_text(page, gbk(definition.nothing_found)) != -1;
+  out.stopped_at_limit = hits.stopped_at_limit;
+  out.count_text = gbk_to_utf8(first_group(p.count_pattern, page));
+  out.nothing_found = !p.nothing_found.empty() && find_text(page, p.nothing_found) != -1;
   return out;
 }
 
@@ -567,7 +584,7 @@ SearchOutcome run_defined_engine(SearchContext& context) {
         const std::string address = opened.site + expand(p.page_path, values);
         std::string body = page_method == Method::post ? expand(p.search_body, values) : "";
         return [&p, &gate, address, body = std::move(body), page_method]() -> PageHits {
-          if (!gate.allowed(address)) return {};
+          if (!gate.allowed(address)) return {.refused = address};
           gate.wait_turn(address);
           const Response response = fetch(address, {.method = page_method, .body = body});
           return read_hits(p, page_text_of(p.d, response), gate.site());
@@ -579,6 +596,7 @@ SearchOutcome run_defined_engine(SearchContext& context) {
     if (context.stop_requested()) return ended(SearchEnding::paused, pages_loaded_line(loaded));
     PageHits hits = pages.take(page);
     context.append_log(page_progress_line(context.engine, page));
+    if (!hits.refused.empty()) context.append_log(refused_line(hits.refused));
     if (hits.stopped_at_limit)
       context.append_log(limit_line(page, static_cast<int>(hits.hits.size())));
     const int found = static_cast<int>(hits.hits.size());

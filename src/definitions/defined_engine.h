@@ -22,25 +22,33 @@
 
 namespace trovix {
 
-// Owns a loaded definition and the row made from it; the row's texts and its
-// `definition` point into this object, which therefore never moves.
-class DefinedEngine {
+// Makes a defined engine's row search (a DefinitionBinding, see
+// definitions/loaded_engines.h): its entry, first request and first-page
+// check run `definition`, which the row already points to.
+void bind_defined_engine(EngineRow& row, const EngineDefinition& definition);
+
+// One definition with its searching row, for code that holds a definition on
+// its own (tests, benchmarks, fuzzing); a run's engines come from
+// LoadedEngines. The row points into this object, which therefore never
+// moves.
+class EngineFromDefinition {
  public:
-  explicit DefinedEngine(EngineDefinition definition);
-  DefinedEngine(const DefinedEngine&) = delete;
-  DefinedEngine& operator=(const DefinedEngine&) = delete;
+  explicit EngineFromDefinition(EngineDefinition definition);
+  EngineFromDefinition(const EngineFromDefinition&) = delete;
+  EngineFromDefinition& operator=(const EngineFromDefinition&) = delete;
 
   const EngineRow& row() const { return row_; }
   const EngineDefinition& definition() const { return definition_; }
 
  private:
   EngineDefinition definition_;
-  std::vector<std::string> more_sites_;
+  std::string magnet_left_gbk_;
+  std::string magnet_right_gbk_;
   EngineRow row_;
 };
 
 // A definition (one the loader accepted) made into an engine.
-std::unique_ptr<DefinedEngine> make_defined_engine(EngineDefinition definition);
+std::unique_ptr<EngineFromDefinition> make_engine_from_definition(EngineDefinition definition);
 
 // The row's entry, first request and first-page check; `engine.definition`
 // must be set.
@@ -66,10 +74,12 @@ struct DefinedPage {
 std::string defined_page_text(const EngineDefinition& definition, std::string_view bytes);
 
 // The rows `definition` lists from one saved result page (`bytes` as saved;
-// `site` for the clean-up's prefix_site), as the results list would show
-// them: UTF-8 cells, HTML character references decoded in page text, the
-// cells a follow-up or the share check would fill empty. This is what
-// `trovix engines check FILE --page SAVED.html` prints.
+// `site` for the clean-up's prefix_site and the follow-ups' {site},
+// `keyword` UTF-8), as the results list would show them: UTF-8 cells, HTML
+// character references decoded in page text. Nothing is fetched: a cell a
+// follow-up fills shows the address the follow-up would fetch, and the
+// share state is empty. This is what `trovix engines check FILE --page
+// SAVED.html` prints.
 struct SavedPageRows {
   std::vector<std::vector<std::string>> rows;  // UTF-8, columns 1, 2, …
   bool stopped_at_limit = false;
@@ -77,7 +87,14 @@ struct SavedPageRows {
   bool nothing_found = false;
 };
 SavedPageRows rows_of_saved_page(const EngineDefinition& definition, std::string_view bytes,
-                                 std::string_view site = {});
+                                 std::string_view site = {}, std::string_view keyword = {});
+
+// Whether `definition`, searching on `site`, may request `address`: an http
+// or https address on the site's host or on a host of allowed_hosts (letter
+// case aside, any port). An address whose host part holds a backslash, a
+// blank or a control byte is never allowed.
+bool host_allowed(const EngineDefinition& definition, std::string_view site,
+                  std::string_view address);
 
 // The same over page text already in GBK, for the engine and the fuzz
 // target (`site` and the result GBK).

@@ -11,8 +11,9 @@ namespace trovix {
 namespace {
 
 SiteDefault built_in_site(const EngineRow& engine) {
-  return {std::string(engine.services_key), std::string(engine.default_site),
-          std::vector<std::string>(engine.default_mirrors.begin(), engine.default_mirrors.end())};
+  return {
+      std::string(engine.services_key), std::string(engine.default_site),
+      std::vector<std::string>(engine.more_default_sites.begin(), engine.more_default_sites.end())};
 }
 
 }  // namespace
@@ -29,16 +30,11 @@ ServiceAddresses default_service_addresses(const EngineList& engines) {
 }
 
 std::vector<std::string> engine_sites(const ServiceAddresses& addresses, const EngineRow& engine) {
-  std::vector<std::string> sites = addresses_of(addresses, built_in_site(engine));
-  // The built-in address alone (named or not) stands for the built-in list.
-  if (sites.size() == 1 && sites.front() == engine.default_site)
-    sites.insert(sites.end(), engine.default_mirrors.begin(), engine.default_mirrors.end());
-  return sites;
+  return addresses_of(addresses, built_in_site(engine));
 }
 
 bool engine_unconfigured(const ServiceAddresses& addresses, const EngineRow& engine) {
-  // A defined engine's built-in addresses are the real sites its file names.
-  if (engine.definition != nullptr) return false;
+  if (engine.default_sites_real) return false;
   for (const std::string& site : engine_sites(addresses, engine))
     if (site != engine.default_site) return false;
   return true;

@@ -26,16 +26,16 @@ std::string example(std::string_view name) {
   return std::string(TROVIX_EXAMPLE_ENGINES) + "/" + std::string(name);
 }
 
-std::unique_ptr<DefinedEngine> engine_from_text(std::string_view text) {
+std::unique_ptr<EngineFromDefinition> engine_from_text(std::string_view text) {
   LoadedDefinition loaded = load_definition_text(text, "test.toml");
   for (const DefinitionProblem& problem : loaded.problems) ADD_FAILURE() << problem.text();
-  return make_defined_engine(std::move(loaded.definition));
+  return make_engine_from_definition(std::move(loaded.definition));
 }
 
-std::unique_ptr<DefinedEngine> engine_from_file(std::string_view name) {
+std::unique_ptr<EngineFromDefinition> engine_from_file(std::string_view name) {
   LoadedDefinition loaded = load_definition_file(example(name));
   for (const DefinitionProblem& problem : loaded.problems) ADD_FAILURE() << problem.text();
-  return make_defined_engine(std::move(loaded.definition));
+  return make_engine_from_definition(std::move(loaded.definition));
 }
 
 std::string file_text(std::string_view name) {
@@ -56,7 +56,7 @@ class DefinedEngineTest : public testing::EngineTest {
  protected:
   // Runs the built-in `engine` and the definition's engine on `keyword` over
   // the same site and expects the same list, requests and ending.
-  static void expect_same_as(const EngineRow& built_in, const DefinedEngine& defined,
+  static void expect_same_as(const EngineRow& built_in, const EngineFromDefinition& defined,
                              const std::string& keyword) {
     SCOPED_TRACE(keyword);
     use_sites(defined.row(), engine_sites(addresses_, built_in));
@@ -77,6 +77,13 @@ class DefinedEngineTest : public testing::EngineTest {
   }
 };
 
+TEST_F(DefinedEngineTest, TheSite1DefinitionReadsItsTokenFromTheFormsRedirect) {
+  const auto defined = engine_from_file("engine1.toml");
+  // Pages by the token, nothing found, no redirect at all, the page limit.
+  for (const std::string keyword : {"t45", "k0", "noredirect", "fixture5", "x2100"})
+    expect_same_as(kEngine1Row, *defined, keyword);
+}
+
 TEST_F(DefinedEngineTest, TheSite2DefinitionListsWhatEngine2Lists) {
   const auto defined = engine_from_file("engine2.toml");
   // Pages with a short last page, nothing found, a count in words, no
@@ -86,6 +93,13 @@ TEST_F(DefinedEngineTest, TheSite2DefinitionListsWhatEngine2Lists) {
        {"t45", "k0", "textcount", "nomarker", "references7", "fixture3", "t20"})
     expect_same_as(kEngine2Row, *defined, keyword);
   expect_same_as(kEngine2Row, *defined, gbk("电影 合集 41"));
+
+  // Pause during page 2: that page is listed, then the search ends as the
+  // built-in engine's does.
+  const auto paused = run(defined->row(), "t100", pause_on(page_progress_line(defined->row(), 2)));
+  EXPECT_EQ(paused->rows(), 40);
+  EXPECT_EQ(paused->outcome.ending, SearchEnding::paused);
+  EXPECT_EQ(paused->outcome.closing_line, pages_loaded_line(2));
 }
 
 TEST_F(DefinedEngineTest, TheSite5DefinitionListsWhatEngine5Lists) {
@@ -108,7 +122,7 @@ class DataOnlySite : public testing::EngineTest {
     testing::EngineTest::TearDownTestSuite();
   }
 
-  static inline std::unique_ptr<DefinedEngine> engine_;
+  static inline std::unique_ptr<EngineFromDefinition> engine_;
 };
 
 TEST_F(DataOnlySite, PagesUntilAShortPageAndReadsEachMagnetLinkFromItsDetailPage) {
@@ -179,6 +193,26 @@ TEST_F(DataOnlySite, AFollowUpToAnotherHostIsRefusedUnlessTheDefinitionListsIt) 
   EXPECT_EQ(allowed->log.find(line), std::string::npos);
 }
 
+TEST_F(DataOnlySite, APageAddressThatLeavesTheSiteIsRefused) {
+  // The site without its last "/", and a page path that makes the site's
+  // own host the user part of an address on another host.
+  const std::string port = sim_->http_base().substr(sim_->http_base().rfind(':') + 1);
+  std::string text = file_text("utf8bt.toml");
+  text.replace(text.find("[paging]\n") + 9, 0,
+               "path = \"@localhost:" + port + "/d1/search?q={keyword}&page={page}\"\n");
+  text.replace(text.find("\"search?"), 1, "\"/d1/");
+  const auto engine = engine_from_text(text);
+  use_sites(engine->row(), {sim_->http_base()});
+  const auto result = run(engine->row(), "k20");
+  EXPECT_EQ(result->rows(), 15);  // page 1 only
+  EXPECT_NE(result->log.find(gbk("<<<定义文件没有列出这个主机，已拒绝访问：") + sim_->http_base() +
+                             "@localhost"),
+            std::string::npos)
+      << gbk_to_utf8(result->log);
+  for (const std::string& request : result->requests)
+    EXPECT_FALSE(request.starts_with("GET /d1/search?q=k20&page=2"));
+}
+
 TEST_F(DataOnlySite, APatternThatBacktracksWithoutEndEndsItsPageWithALine) {
   // Nested repeats over the page's 200 000-byte line of "a"s, which comes
   // before the list.
@@ -216,10 +250,12 @@ TEST(SavedPage, ListsTheRowsADefinitionReadsFromSavedBytes) {
       "<li class=\"hit\"><a class=\"name\" href=\"/d1/torrent/cd.html\">丁</a> <span "
       "class=\"size\">2 MB</span> <span class=\"date\">2023-12-31</span> <span "
       "class=\"seeds\"></span></li>\n</ul></body></html>\n";
-  const SavedPageRows rows = rows_of_saved_page(engine->definition(), page);
+  const SavedPageRows rows =
+      rows_of_saved_page(engine->definition(), page, "http://bt.example/d1/");
+  // The magnet column shows the detail page its follow-up would read.
   const std::vector<std::vector<std::string>> expected = {
-      {"甲 乙 & 丙", "1.5 GB", "2024-01-02", "42", ""},
-      {"丁", "2 MB", "2023-12-31", "", ""},
+      {"甲 乙 & 丙", "1.5 GB", "2024-01-02", "42", "http://bt.example/d1/torrent/ab.html"},
+      {"丁", "2 MB", "2023-12-31", "", "http://bt.example/d1/torrent/cd.html"},
   };
   EXPECT_EQ(rows.rows, expected);
   EXPECT_FALSE(rows.stopped_at_limit);
@@ -229,6 +265,33 @@ TEST(SavedPage, ListsTheRowsADefinitionReadsFromSavedBytes) {
       rows_of_saved_page(engine->definition(), "<p class=\"none\">没有找到与“x”相关的种子</p>");
   EXPECT_TRUE(none.rows.empty());
   EXPECT_TRUE(none.nothing_found);
+}
+
+TEST(DefinedHosts, OnlyTheSitesHostAndTheListedOnes) {
+  EngineDefinition definition;
+  definition.allowed_hosts = {"Pan.Example"};
+  const std::string site = "http://bt.example:8080/d1/";
+  struct Case {
+    std::string address;
+    bool allowed;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"http://bt.example:8080/t/1.html", true},
+           {"https://BT.example/t/1.html", true},  // another port or scheme, the same host
+           {"http://pan.example/s/1", true},
+           {"http://user@pan.example/s/1", true},
+           {"http://bt.example.evil/x", false},
+           {"http://bt.example:8080@evil.example/x", false},
+           {"http://bt.example\\@evil.example/x", false},
+           {"http://bt.example /x", false},
+           {"ftp://bt.example/x", false},
+           {"file:///etc/passwd", false},
+           {"/relative/path", false},
+           {"", false},
+       }) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(host_allowed(definition, site, c.address), c.allowed);
+  }
 }
 
 TEST(SavedPage, CleanUpStepsRunInOrder) {
