@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
   const std::optional<std::string>& services_file = arguments.services_file;
   // The engines defined as data files, read at start as the services file
   // is (a few small files): the per-user engines folder, then --engines DIR.
-  const trovix::LoadedEngines loaded(trovix::program_engines(),
-                                     trovix::engine_folders(arguments.engines_folder.value_or("")));
+  const trovix::LoadedEngines loaded =
+      trovix::load_window_engines(trovix::engine_folders(arguments.engines_folder.value_or("")));
   const trovix::EngineList& engines = loaded.engines();
   trovix::LoadedServices services =
       trovix::load_services(services_file, trovix::site_defaults(engines));

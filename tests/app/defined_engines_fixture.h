@@ -134,8 +134,8 @@ class DefinedEnginesWindowTest : public WindowTest {
   // the program's start makes it.
   void open_window() {
     window_.reset();
-    loaded_ = std::make_unique<LoadedEngines>(program_engines(),
-                                              std::vector<EngineFolder>{{folder_.string(), false}});
+    loaded_ = std::make_unique<LoadedEngines>(
+        load_window_engines(std::vector<EngineFolder>{{folder_.string(), false}}));
     window_ = std::make_unique<MainWindow>(test_addresses(temp_), loaded_->engines());
     window_->sites_page()->set_unoffered(unoffered_definitions(*loaded_));
     record_desktop();
