@@ -84,10 +84,15 @@ bool every_engine_reachable(const EngineList& engines, const std::vector<SiteRep
 
 std::vector<DraftSite> draft_sites(const EngineList& engines) {
   std::vector<DraftSite> sites;
-  for (const EngineRow* engine : engines.searchable())
-    if (!engine->services_key.empty())
-      sites.push_back({std::string(engine->services_key), std::string(engine->caption),
-                       std::string(engine->default_site)});
+  for (const EngineRow* engine : engines.searchable()) {
+    if (engine->services_key.empty()) continue;
+    // With no services, an engine's sites are its built-in ones, mirrors included.
+    std::vector<std::string> built_in = engine_sites(ServiceAddresses{}, *engine);
+    built_in.erase(built_in.begin());
+    sites.push_back({std::string(engine->services_key), std::string(engine->caption),
+                     std::string(engine->default_site), std::move(built_in),
+                     engine->definition == nullptr});
+  }
   return sites;
 }
 

@@ -182,10 +182,7 @@ QString SitesPage::list_text(std::size_t index) const {
   const SiteListDraft& list = draft_->list(index);
   QString text = from_std(list.caption);
   // Only a built-in placeholder is "not set": a defined engine's own sites are real.
-  const EngineRow* engine = parts_.engines->by_key(list.key);
-  if (list.addresses == list.defaults && list.kind == SiteKind::engine &&
-      !(engine != nullptr && engine->definition != nullptr))
-    text += QStringLiteral("（未设置）");
+  if (list.placeholder && list.addresses == list.defaults) text += QStringLiteral("（未设置）");
   // A mark judges the list as it was checked (a change to it drops the
   // mark): one working address is enough, none only once every one answered.
   if (judged_.contains(list.key)) {
