@@ -53,7 +53,7 @@ clean = [
 role = "date"
 header = "时间"
 width = 90
-clean = [{ html_decode = true }, { between = ["", "日"] }]
+clean = [{ html_decode = true }, { between = ["2", "日"] }]
 [[columns]]
 role = "size"
 header = "大小"
