@@ -680,11 +680,12 @@ void Reader::read_follow_ups(const toml::table& root) {
       follow.address = *address;
       check_template(path + ".address", *address,
                      {kValueVariable, kSiteVariable, kKeywordVariable});
-      if (!address->starts_with("{"))
+      // An address without a scheme is taken on the site's host.
+      if (!address->starts_with("{") && address->find("://") != std::string::npos)
         if (const std::string trouble = address_problem(*address); !trouble.empty())
           problem(def_.line_of(path + ".address"),
                   in_quotes(path + ".address") + " " + trouble +
-                      " (start it with {value} or {site}, or write a whole address)");
+                      " (start it with {value}, {site} or \"/\", or write a whole address)");
     }
     if (const auto method = choice(*table, path, "method", {"get", "post"}))
       follow.method = *method == 0 ? Method::get : Method::post;

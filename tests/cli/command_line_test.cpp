@@ -177,6 +177,9 @@ TEST_F(CommandLine, BadArgumentsExitWithTwoAndSayWhy) {
       {{"engines", "--engines=x", "check", "a.toml"},
        "engines check reads one file, not --engines"},
       {{"--engines", "x", "bogus"}, "unexpected argument \"bogus\""},
+      {{"engines", "check", "a.toml", "--keyword", "k"}, "--keyword goes with --page"},
+      {{"engines", "check", "a.toml", "--page"}, "--page needs a value"},
+      {{"engines", "--page", "p.html"}, "unexpected argument \"--page\""},
   };
   for (const Case& c : cases) {
     std::string shown;

@@ -1,6 +1,7 @@
 #include "definitions/definition_loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -170,7 +171,7 @@ TEST(DefinitionLoader, ReportsEachProblemAtItsLine) {
       {38,
        "address = \"file:///etc/passwd\"",
        {"d.toml:38: \"follow_ups[0].address\" is not an http or https address (start it with "
-        "{value} or {site}, or write a whole address)"}},
+        "{value}, {site} or \"/\", or write a whole address)"}},
       {6,
        "allowed_hosts = [\"http://cdn.example/\"]",
        {"d.toml:6: allowed host \"http://cdn.example/\" is an address, not a host name"}},
@@ -291,6 +292,18 @@ TEST(DefinitionLoader, ReportsAFileThatCannotBeRead) {
   const std::string sound = (folder / "sound.toml").string();
   std::ofstream(sound) << kSound;
   EXPECT_TRUE(load_definition_file(sound).ok());
+  // A link is followed; a pipe would never end, so it is not opened.
+  const std::string link = (folder / "link.toml").string();
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(sound, link);
+  EXPECT_TRUE(load_definition_file(link).ok());
+  const std::string pipe = (folder / "pipe.toml").string();
+  std::filesystem::remove(pipe);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(problem_lines(load_definition_file(pipe)),
+            std::vector<std::string>{pipe + ": cannot be read: not a regular file"});
+  EXPECT_EQ(problem_lines(load_definition_file("/dev/zero")),
+            std::vector<std::string>{"/dev/zero: cannot be read: not a regular file"});
 }
 
 }  // namespace
