@@ -25,11 +25,11 @@ namespace {
 constexpr const char* kKeyword = "bench400";
 constexpr int kPages = 20;
 
-const trovix::EngineFromDefinition& defined_engine2() {
-  static const std::unique_ptr<trovix::EngineFromDefinition> engine = [] {
+const trovix::DefinedEngine& defined_engine2() {
+  static const std::unique_ptr<trovix::DefinedEngine> engine = [] {
     trovix::LoadedDefinition loaded = trovix::load_definition_file(
         std::string(TROVIX_SOURCE_DIR) + "/examples/engines/engine2.toml");
-    return trovix::make_engine_from_definition(std::move(loaded.definition));
+    return trovix::make_defined_engine(std::move(loaded.definition));
   }();
   return *engine;
 }

@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!pattern->empty()) FUZZ_CHECK(trovix::compile_pattern(*pattern).capture_count >= 1);
   FUZZ_CHECK(!d.columns.empty() && d.columns.size() < trovix::kMaxEngineColumns);
   // The engine list keeps every row the loader lets through.
-  const auto engine = trovix::make_engine_from_definition(d);
+  const auto engine = trovix::make_defined_engine(d);
   FUZZ_CHECK(trovix::well_formed(engine->row()));
   const trovix::EngineList list({}, {&engine->row()});
   FUZZ_CHECK(list.defined().size() == 1 && list.by_name(d.name) == &engine->row());

@@ -53,7 +53,7 @@ clean = [
 role = "date"
 header = "时间"
 width = 90
-clean = [{ html_decode = true }, { between = ["", "日"] }]
+clean = [{ html_decode = true }, { between = ["2", "日"] }]
 [[columns]]
 role = "size"
 header = "大小"
@@ -73,15 +73,15 @@ address = "{site}{value}"
 between = ['href="', '"']
 )toml";
 
-std::vector<std::unique_ptr<trovix::EngineFromDefinition>> load_engines() {
-  std::vector<std::unique_ptr<trovix::EngineFromDefinition>> engines;
+std::vector<std::unique_ptr<trovix::DefinedEngine>> load_engines() {
+  std::vector<std::unique_ptr<trovix::DefinedEngine>> engines;
   auto keep = [&engines](trovix::LoadedDefinition loaded) {
     if (!loaded.ok()) {
       for (const auto& problem : loaded.problems)
         std::fprintf(stderr, "%s\n", problem.text().c_str());
       std::abort();
     }
-    engines.push_back(trovix::make_engine_from_definition(std::move(loaded.definition)));
+    engines.push_back(trovix::make_defined_engine(std::move(loaded.definition)));
   };
   keep(trovix::load_definition_text(kEveryStep, "every_step.toml"));
   for (const char* name : {"engine2.toml", "engine5.toml", "utf8bt.toml"})

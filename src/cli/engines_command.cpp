@@ -23,7 +23,7 @@ std::string_view kind_text(EngineKind kind) {
 int list_engines(const std::optional<std::string>& engines_folder, std::ostream& out,
                  const EngineList& engines) {
   const std::vector<EngineFolder> folders = engine_folders(engines_folder.value_or(""));
-  const LoadedEngines loaded(engines, folders, nullptr);
+  const LoadedEngines loaded(engines, folders);
   bool sound = loaded.folder_problems().empty();
   out << "Built-in engines (--engine N):\n";
   for (const EngineRow* row : loaded.engines().offered())
@@ -33,7 +33,7 @@ int list_engines(const std::optional<std::string>& engines_folder, std::ostream&
   if (loaded.definitions().empty()) out << "  none\n";
   for (const auto& defined : loaded.definitions()) {
     const EngineDefinition& definition = defined->loaded.definition;
-    if (defined->offered) {
+    if (defined->offered()) {
       out << "  " << definition.name << "  " << definition.caption << "  "
           << kind_text(definition.kind) << "  " << definition.file << "\n";
       continue;

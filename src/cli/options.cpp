@@ -1,6 +1,5 @@
 #include "cli/options.h"
 
-#include "definitions/defined_engine.h"
 #include "search/engine_sites.h"
 #include "sites/services_file.h"
 
@@ -89,11 +88,11 @@ std::optional<std::string> services_file_argument(int argc, char** argv) {
 LoadedEngines load_command_engines(const EngineList& engines,
                                    const std::optional<std::string>& engines_folder,
                                    std::ostream& err) {
-  LoadedEngines loaded(engines, engine_folders(engines_folder.value_or("")), bind_defined_engine);
+  LoadedEngines loaded(engines, engine_folders(engines_folder.value_or("")));
   for (const DefinitionProblem& problem : loaded.folder_problems())
     err << "trovix: " << problem.text() << "\n";
   for (const auto& defined : loaded.definitions())
-    if (!defined->offered)
+    if (!defined->offered())
       err << "trovix: " << defined->loaded.definition.file
           << ": not offered: " << defined->loaded.problems.size()
           << (defined->loaded.problems.size() == 1 ? " problem" : " problems")

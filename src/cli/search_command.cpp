@@ -174,7 +174,7 @@ std::string find_engine(SearchArguments& parsed, const LoadedEngines& loaded) {
   }
   if (parsed.engine != nullptr && parsed.engine->entry != nullptr) return {};
   for (const auto& defined : loaded.definitions())
-    if (!defined->offered && !value.empty() && defined->loaded.definition.name == value)
+    if (!defined->offered() && !value.empty() && defined->loaded.definition.name == value)
       return "engine \"" + std::string(value) +
              "\" is not offered: " + defined->loaded.definition.file +
              " has problems (trovix engines check " + defined->loaded.definition.file + ")";

@@ -11,7 +11,6 @@
 #include <stop_token>
 #include <utility>
 
-#include "definitions/loaded_engines.h"
 #include "search/engine_common.h"
 #include "search/engine_sites.h"
 #include "search/search_context.h"
@@ -410,23 +409,38 @@ std::string limit_line(int page, int rows) {
 
 // ---- the engine ----------------------------------------------------------------------
 
-void bind_defined_engine(EngineRow& row, const EngineDefinition& definition) {
-  row.definition = &definition;
-  row.entry = run_defined_engine;
-  row.first_request = defined_first_exchange;
-  row.first_page_check = defined_first_page_known;
-}
-
-EngineFromDefinition::EngineFromDefinition(EngineDefinition definition)
+DefinedEngine::DefinedEngine(EngineDefinition definition)
     : definition_(std::move(definition)),
       magnet_left_gbk_(gbk(definition_.magnet_left_marker)),
-      magnet_right_gbk_(gbk(definition_.magnet_right_marker)),
-      row_(definition_row(definition_, magnet_left_gbk_, magnet_right_gbk_)) {
-  bind_defined_engine(row_, definition_);
+      magnet_right_gbk_(gbk(definition_.magnet_right_marker)) {
+  const EngineDefinition& d = definition_;
+  row_.caption = d.caption;
+  row_.kind = d.kind;
+  row_.columns[0] = {"ID", d.id_width, ColumnRole::row_number};
+  for (std::size_t i = 0; i < d.columns.size() && i + 1 < row_.columns.size(); ++i)
+    row_.columns[i + 1] = {d.columns[i].header, d.columns[i].width, d.columns[i].role};
+  // Rows that link detail pages holding a magnet link get the torrent menu
+  // ("打开种子" cuts the link out with the definition's markers).
+  const bool magnet_window = d.column_of(ColumnRole::detail_page) != nullptr &&
+                             !magnet_left_gbk_.empty() && !magnet_right_gbk_.empty();
+  row_.menu = magnet_window ? EngineMenu::torrent : EngineMenu::normal;
+  row_.rows_per_page = d.rows_per_page;
+  row_.progress_label = d.progress_label.empty() ? std::string_view(d.caption) : d.progress_label;
+  row_.services_key = d.name;
+  if (!d.sites.empty()) {
+    row_.default_site = d.sites.front();
+    row_.default_mirrors = std::span<const std::string>(d.sites).subspan(1);
+  }
+  row_.entry = run_defined_engine;
+  row_.first_request = defined_first_exchange;
+  row_.first_page_check = defined_first_page_known;
+  row_.magnet_left_marker = magnet_left_gbk_;
+  row_.magnet_right_marker = magnet_right_gbk_;
+  row_.definition = &definition_;
 }
 
-std::unique_ptr<EngineFromDefinition> make_engine_from_definition(EngineDefinition definition) {
-  return std::make_unique<EngineFromDefinition>(std::move(definition));
+std::unique_ptr<DefinedEngine> make_defined_engine(EngineDefinition definition) {
+  return std::make_unique<DefinedEngine>(std::move(definition));
 }
 
 std::string defined_page_text(const EngineDefinition& d, std::string_view bytes) {

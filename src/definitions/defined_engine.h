@@ -22,33 +22,26 @@
 
 namespace trovix {
 
-// Makes a defined engine's row search (a DefinitionBinding, see
-// definitions/loaded_engines.h): its entry, first request and first-page
-// check run `definition`, which the row already points to.
-void bind_defined_engine(EngineRow& row, const EngineDefinition& definition);
-
-// One definition with its searching row, for code that holds a definition on
-// its own (tests, benchmarks, fuzzing); a run's engines come from
-// LoadedEngines. The row points into this object, which therefore never
-// moves.
-class EngineFromDefinition {
+// Owns a loaded definition and the row made from it; the row's texts and its
+// `definition` point into this object, which therefore never moves.
+class DefinedEngine {
  public:
-  explicit EngineFromDefinition(EngineDefinition definition);
-  EngineFromDefinition(const EngineFromDefinition&) = delete;
-  EngineFromDefinition& operator=(const EngineFromDefinition&) = delete;
+  explicit DefinedEngine(EngineDefinition definition);
+  DefinedEngine(const DefinedEngine&) = delete;
+  DefinedEngine& operator=(const DefinedEngine&) = delete;
 
   const EngineRow& row() const { return row_; }
   const EngineDefinition& definition() const { return definition_; }
 
  private:
   EngineDefinition definition_;
-  std::string magnet_left_gbk_;
+  std::string magnet_left_gbk_;  // the magnet window compares them with GBK pages
   std::string magnet_right_gbk_;
   EngineRow row_;
 };
 
 // A definition (one the loader accepted) made into an engine.
-std::unique_ptr<EngineFromDefinition> make_engine_from_definition(EngineDefinition definition);
+std::unique_ptr<DefinedEngine> make_defined_engine(EngineDefinition definition);
 
 // The row's entry, first request and first-page check; `engine.definition`
 // must be set.

@@ -9,25 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "definitions/defined_engine.h"
 #include "definitions/definition_loader.h"
 #include "search/engine_list.h"
 
 namespace trovix {
 
-// Makes a defined engine's row search: its entry, first request and
-// first-page check, and whatever it needs of its definition. The row's
-// captions, columns, sites and labels are set before the call.
-using DefinitionBinding = void (*)(EngineRow& row, const EngineDefinition& definition);
-
 // One definition file as the run read it.
-struct DefinedEngine {
+struct DefinitionFile {
   LoadedDefinition loaded{};  // the definition and every problem it has
-  // Offered: no problem (of its own or of the list, such as a name taken
-  // twice). The row is in the run's EngineList only then.
-  bool offered = false;
-  EngineRow row{};
-  std::string magnet_left_gbk{};  // the row's magnet markers, in the pages' GBK
-  std::string magnet_right_gbk{};
+  // The engine made from it, when it has no problem (of its own or of the
+  // list, such as a name taken twice): only then is its row in the run's
+  // EngineList.
+  std::unique_ptr<DefinedEngine> engine{};
+
+  bool offered() const { return engine != nullptr; }
 };
 
 // Where a run reads definitions from: a folder, and whether it may be missing.
@@ -51,10 +47,8 @@ class LoadedEngines {
   // `built_in` alone (no definitions).
   explicit LoadedEngines(const EngineList& built_in);
   // `built_in`, then the definitions of `folders` in order, each folder's
-  // files in name order; `bind` makes each sound definition's row search
-  // (nullptr: the rows are listed but cannot search).
-  LoadedEngines(const EngineList& built_in, const std::vector<EngineFolder>& folders,
-                DefinitionBinding bind);
+  // files in name order.
+  LoadedEngines(const EngineList& built_in, const std::vector<EngineFolder>& folders);
   LoadedEngines(const LoadedEngines&) = delete;
   LoadedEngines& operator=(const LoadedEngines&) = delete;
   LoadedEngines(LoadedEngines&&) = default;
@@ -63,21 +57,16 @@ class LoadedEngines {
   // The built-in rows, then the offered definitions' rows (EngineList::defined()).
   const EngineList& engines() const { return engines_; }
   // Every definition file read, offered or not, in reading order.
-  const std::vector<std::unique_ptr<DefinedEngine>>& definitions() const { return definitions_; }
+  const std::vector<std::unique_ptr<DefinitionFile>>& definitions() const { return definitions_; }
   // The folders that could not be read, one line each.
   const std::vector<DefinitionProblem>& folder_problems() const { return folder_problems_; }
   // The definition whose row is `row`, nullptr for a built-in row.
-  const DefinedEngine* definition_of(const EngineRow* row) const;
+  const DefinitionFile* definition_of(const EngineRow* row) const;
 
  private:
-  std::vector<std::unique_ptr<DefinedEngine>> definitions_;
+  std::vector<std::unique_ptr<DefinitionFile>> definitions_;
   std::vector<DefinitionProblem> folder_problems_;
   EngineList engines_;
 };
-
-// The row a sound definition is offered with (before its binding); its views
-// point into `definition` and the two markers.
-EngineRow definition_row(const EngineDefinition& definition, const std::string& magnet_left_gbk,
-                         const std::string& magnet_right_gbk);
 
 }  // namespace trovix

@@ -87,12 +87,9 @@ struct EngineRow {
   std::string_view progress_label{};  // UTF-8, "1号种子引" in "<<<1号种子引正在加载3页内容"
   std::string_view services_key{};  // the site's key in the services file's [sites]
   std::string_view default_site{};  // built-in site address, written as the engine joins it
-  // Further built-in addresses after default_site, tried in this order (a
-  // defined engine's mirrors); none for the built-in engines.
-  std::span<const std::string> more_default_sites{};
-  // True when the built-in addresses are real sites (a defined engine's);
-  // false when default_site is a placeholder the user replaces.
-  bool default_sites_real = false;
+  // Built-in mirrors tried after default_site while the services name none
+  // for the engine (a defined engine's further addresses).
+  std::span<const std::string> default_mirrors{};
   EngineEntry entry = nullptr;
   FirstRequest first_request = nullptr;       // what the failover and the site check ask first
   FirstPageCheck first_page_check = nullptr;  // whether that answer is the site the engine knows

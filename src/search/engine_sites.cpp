@@ -11,9 +11,8 @@ namespace trovix {
 namespace {
 
 SiteDefault built_in_site(const EngineRow& engine) {
-  return {
-      std::string(engine.services_key), std::string(engine.default_site),
-      std::vector<std::string>(engine.more_default_sites.begin(), engine.more_default_sites.end())};
+  return {std::string(engine.services_key), std::string(engine.default_site),
+          std::vector<std::string>(engine.default_mirrors.begin(), engine.default_mirrors.end())};
 }
 
 }  // namespace
@@ -30,11 +29,16 @@ ServiceAddresses default_service_addresses(const EngineList& engines) {
 }
 
 std::vector<std::string> engine_sites(const ServiceAddresses& addresses, const EngineRow& engine) {
-  return addresses_of(addresses, built_in_site(engine));
+  std::vector<std::string> sites = addresses_of(addresses, built_in_site(engine));
+  // The built-in address alone (named or not) stands for the built-in list.
+  if (sites.size() == 1 && sites.front() == engine.default_site)
+    sites.insert(sites.end(), engine.default_mirrors.begin(), engine.default_mirrors.end());
+  return sites;
 }
 
 bool engine_unconfigured(const ServiceAddresses& addresses, const EngineRow& engine) {
-  if (engine.default_sites_real) return false;
+  // A defined engine's built-in addresses are the real sites its file names.
+  if (engine.definition != nullptr) return false;
   for (const std::string& site : engine_sites(addresses, engine))
     if (site != engine.default_site) return false;
   return true;

@@ -26,16 +26,16 @@ std::string example(std::string_view name) {
   return std::string(TROVIX_EXAMPLE_ENGINES) + "/" + std::string(name);
 }
 
-std::unique_ptr<EngineFromDefinition> engine_from_text(std::string_view text) {
+std::unique_ptr<DefinedEngine> engine_from_text(std::string_view text) {
   LoadedDefinition loaded = load_definition_text(text, "test.toml");
   for (const DefinitionProblem& problem : loaded.problems) ADD_FAILURE() << problem.text();
-  return make_engine_from_definition(std::move(loaded.definition));
+  return make_defined_engine(std::move(loaded.definition));
 }
 
-std::unique_ptr<EngineFromDefinition> engine_from_file(std::string_view name) {
+std::unique_ptr<DefinedEngine> engine_from_file(std::string_view name) {
   LoadedDefinition loaded = load_definition_file(example(name));
   for (const DefinitionProblem& problem : loaded.problems) ADD_FAILURE() << problem.text();
-  return make_engine_from_definition(std::move(loaded.definition));
+  return make_defined_engine(std::move(loaded.definition));
 }
 
 std::string file_text(std::string_view name) {
@@ -56,7 +56,7 @@ class DefinedEngineTest : public testing::EngineTest {
  protected:
   // Runs the built-in `engine` and the definition's engine on `keyword` over
   // the same site and expects the same list, requests and ending.
-  static void expect_same_as(const EngineRow& built_in, const EngineFromDefinition& defined,
+  static void expect_same_as(const EngineRow& built_in, const DefinedEngine& defined,
                              const std::string& keyword) {
     SCOPED_TRACE(keyword);
     use_sites(defined.row(), engine_sites(addresses_, built_in));
@@ -122,7 +122,7 @@ class DataOnlySite : public testing::EngineTest {
     testing::EngineTest::TearDownTestSuite();
   }
 
-  static inline std::unique_ptr<EngineFromDefinition> engine_;
+  static inline std::unique_ptr<DefinedEngine> engine_;
 };
 
 TEST_F(DataOnlySite, PagesUntilAShortPageAndReadsEachMagnetLinkFromItsDetailPage) {

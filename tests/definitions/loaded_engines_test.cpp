@@ -12,7 +12,7 @@ namespace {
 
 using testing::torrent_definition;
 
-std::vector<std::string> problem_texts(const DefinedEngine& defined) {
+std::vector<std::string> problem_texts(const DefinitionFile& defined) {
   std::vector<std::string> texts;
   for (const DefinitionProblem& problem : defined.loaded.problems) texts.push_back(problem.text());
   return texts;
@@ -26,8 +26,7 @@ TEST_F(LoadedEnginesTest, OffersSoundDefinitionsAfterTheBuiltInEngines) {
   write("user/notes.txt", "not a definition");
   write("user/.a.toml", "an editor's backup");
   write("extra/c.toml", torrent_definition("gamma", "丙站"));
-  const LoadedEngines loaded(program_engines(), {{path("user"), true}, {path("extra"), false}},
-                             nullptr);
+  const LoadedEngines loaded(program_engines(), {{path("user"), true}, {path("extra"), false}});
   const EngineList& engines = loaded.engines();
 
   // The built-in numbers and radio buttons stay as they are.
@@ -59,7 +58,7 @@ TEST_F(LoadedEnginesTest, OffersSoundDefinitionsAfterTheBuiltInEngines) {
 
 TEST_F(LoadedEnginesTest, MirrorsAreTheDefaultsAndTheServicesFileOverridesThemByName) {
   write("user/a.toml", torrent_definition("alpha", "乙站"));
-  const LoadedEngines loaded(program_engines(), {{path("user"), true}}, nullptr);
+  const LoadedEngines loaded(program_engines(), {{path("user"), true}});
   const EngineRow& alpha = *loaded.engines().by_name("alpha");
   ServiceAddresses addresses = default_service_addresses(loaded.engines());
   EXPECT_EQ(engine_sites(addresses, alpha),
@@ -83,8 +82,7 @@ TEST_F(LoadedEnginesTest, LeavesOutDefinitionsWithProblemsAndNamesTakenTwice) {
   write("user/4.toml", torrent_definition("four", "种子引擎2"));
   write("user/5.toml", "format = 1\nname = \"broken\"\n");
   write("user/6.toml", torrent_definition("fine", "六站"));
-  const LoadedEngines loaded(program_engines(), {{path("user"), true}, {path("extra"), false}},
-                             nullptr);
+  const LoadedEngines loaded(program_engines(), {{path("user"), true}, {path("extra"), false}});
   ASSERT_EQ(loaded.definitions().size(), 6u);
   const auto& d = loaded.definitions();
   EXPECT_EQ(problem_texts(*d[0]),
@@ -102,9 +100,9 @@ TEST_F(LoadedEnginesTest, LeavesOutDefinitionsWithProblemsAndNamesTakenTwice) {
             std::vector<std::string>{path("user/4.toml") +
                                      ":3: caption \"种子引擎2\" is a built-in engine's: choose "
                                      "another caption"});
-  EXPECT_FALSE(d[3]->offered);
+  EXPECT_FALSE(d[3]->offered());
   EXPECT_FALSE(d[3]->loaded.problems.empty());
-  EXPECT_TRUE(d[4]->offered);
+  EXPECT_TRUE(d[4]->offered());
   ASSERT_EQ(loaded.engines().defined().size(), 1u);
   EXPECT_EQ(loaded.engines().defined()[0]->services_key, "fine");
   EXPECT_EQ(loaded.engines().by_key("engine2"), program_engines().by_key("engine2"));
@@ -113,12 +111,10 @@ TEST_F(LoadedEnginesTest, LeavesOutDefinitionsWithProblemsAndNamesTakenTwice) {
 TEST_F(LoadedEnginesTest, AFolderThatCannotBeReadIsOneProblemLine) {
   write("user/a.toml", torrent_definition("alpha", "乙站"));
   write("plain-file", "x");
-  const LoadedEngines loaded(program_engines(),
-                             {{path("user"), true},
-                              {path("missing-user"), true},
-                              {path("missing"), false},
-                              {path("plain-file"), false}},
-                             nullptr);
+  const LoadedEngines loaded(program_engines(), {{path("user"), true},
+                                                 {path("missing-user"), true},
+                                                 {path("missing"), false},
+                                                 {path("plain-file"), false}});
   std::vector<std::string> lines;
   for (const DefinitionProblem& problem : loaded.folder_problems()) lines.push_back(problem.text());
   EXPECT_EQ(lines,
