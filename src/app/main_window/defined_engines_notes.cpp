@@ -2,13 +2,12 @@
 
 #include <filesystem>
 
-#include "definitions/defined_engine.h"
 #include "web/codec.h"
 
 namespace trovix {
 
 LoadedEngines load_window_engines(const std::vector<EngineFolder>& folders) {
-  return LoadedEngines(program_engines(), folders, bind_defined_engine);
+  return LoadedEngines(program_engines(), folders);
 }
 
 std::vector<std::string> definition_log_lines(const LoadedEngines& loaded) {
@@ -16,7 +15,7 @@ std::vector<std::string> definition_log_lines(const LoadedEngines& loaded) {
   for (const DefinitionProblem& problem : loaded.folder_problems())
     lines.push_back(gbk("<<<引擎定义：" + problem.text() + "\r\n"));
   for (const auto& defined : loaded.definitions())
-    if (!defined->offered)
+    if (!defined->offered())
       for (const DefinitionProblem& problem : defined->loaded.problems)
         lines.push_back(gbk("<<<引擎定义未启用：" + problem.text() + "\r\n"));
   return lines;
@@ -25,7 +24,7 @@ std::vector<std::string> definition_log_lines(const LoadedEngines& loaded) {
 std::vector<UnofferedDefinition> unoffered_definitions(const LoadedEngines& loaded) {
   std::vector<UnofferedDefinition> unoffered;
   for (const auto& defined : loaded.definitions()) {
-    if (defined->offered) continue;
+    if (defined->offered()) continue;
     UnofferedDefinition entry;
     const EngineDefinition& definition = defined->loaded.definition;
     entry.file = !definition.file.empty()           ? definition.file

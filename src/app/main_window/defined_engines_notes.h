@@ -12,8 +12,8 @@
 
 namespace trovix {
 
-// The built-in engines, then those the definitions in `folders` describe,
-// each sound one made to search: what the window runs with.
+// The built-in engines, then those the definitions in `folders` describe:
+// what the window runs with.
 LoadedEngines load_window_engines(const std::vector<EngineFolder>& folders);
 
 // GBK log lines, each "<<<…\r\n": one per folder problem and one per problem
