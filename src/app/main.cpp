@@ -1,11 +1,14 @@
 // Start-up: the command-line mode when the arguments ask for it, else the
-// window on the service addresses (defaults, user file, --services FILE).
+// window on the service addresses (defaults, user file, --services FILE) and
+// the engines (built in, then those defined in the per-user engines folder
+// and --engines DIR).
 #include <QApplication>
 #include <iostream>
 
 #include "app/common/interface_font.h"
 #include "app/common/program_icon.h"
 #include "app/common/qt_translations.h"
+#include "app/main_window/defined_engines_notes.h"
 #include "app/main_window/main_window.h"
 #include "app/main_window/startup.h"
 #include "app/resources/skin.h"
@@ -35,8 +38,13 @@ int main(int argc, char** argv) {
   trovix::apply_interface_font(app);
   // Qt's own buttons and menus speak the user's language (Chinese by default).
   trovix::install_qt_translations(app);
-  const std::optional<std::string> services_file = trovix::services_file_argument(argc, argv);
-  const trovix::EngineList& engines = trovix::program_engines();
+  const trovix::WindowArguments arguments = trovix::read_window_arguments(argc, argv);
+  const std::optional<std::string>& services_file = arguments.services_file;
+  // The engines defined as data files, read at start as the services file
+  // is (a few small files): the per-user engines folder, then --engines DIR.
+  const trovix::LoadedEngines loaded =
+      trovix::load_window_engines(trovix::engine_folders(arguments.engines_folder.value_or("")));
+  const trovix::EngineList& engines = loaded.engines();
   trovix::LoadedServices services =
       trovix::load_services(services_file, trovix::site_defaults(engines));
   trovix::apply_network_settings(trovix::network_settings_of(services));
@@ -52,6 +60,7 @@ int main(int argc, char** argv) {
   // The search history and the search panel's settings of the last run.
   window.remember(trovix::user_remembered_files(),
                   [](const std::string& line) { std::cerr << line + '\n'; });
+  window.sites_page()->set_unoffered(trovix::unoffered_definitions(loaded));
   trovix::TrayResidency* residency =
       trovix::attach_tray_residency(window, window.popup_menus().tray, tray_shell);
   // The update window (with the self-update), the notice and the visit counter
@@ -67,6 +76,9 @@ int main(int argc, char** argv) {
     trovix::close_announcement_popup();
     return startup.exit_code();
   }
+  // After the ready lines: what keeps a definition from being offered.
+  for (const std::string& line : trovix::definition_log_lines(loaded))
+    window.work_log().append(line);
   window.show();
   const int code = app.exec();
   trovix::close_announcement_popup();

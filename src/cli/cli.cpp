@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/engines_command.h"
 #include "cli/magnet_command.h"
 #include "cli/options.h"
 #include "cli/search_command.h"
@@ -16,15 +17,18 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage:\n"
-    "  trovix [--services FILE]      open the window\n"
-    "  trovix search --engine N [--services FILE] [--sort [COLUMN[:asc|desc]]]\n"
+    "  trovix [--services FILE] [--engines DIR]   open the window\n"
+    "  trovix search --engine N|NAME [--services FILE] [--engines DIR]\n"
+    "                [--sort [COLUMN[:asc|desc]]]\n"
     "                [--parallel N] [--verbose]\n"
     "                [--format tsv|csv|json|txt|xls] [--output FILE]\n"
     "                [--filter WORDS] [--min-size SIZE] [--max-size SIZE] [--valid-only]\n"
     "                [--unique] KEYWORD\n"
     "  trovix search --engine all|N,N,... [--no-group] [the options above] KEYWORD\n"
     "  trovix magnet [--services FILE] URL\n"
-    "  trovix sites [--services FILE] [--format table|json]\n"
+    "  trovix sites [--services FILE] [--engines DIR] [--format table|json]\n"
+    "  trovix engines [--engines DIR]\n"
+    "  trovix engines check FILE [--page SAVED.html [--keyword K]]\n"
     "  trovix --version\n"
     "  trovix --help\n"
     "\n"
@@ -75,7 +79,17 @@ constexpr std::string_view kUsage =
     "ok address, 1 otherwise. A [sites] key may list several addresses separated by\n"
     "blanks: a search uses the first that answers (see man trovix, SERVICES FILE).\n"
     "--verbose also writes one line per request to standard error: method,\n"
-    "address, status or error text, milliseconds.\n";
+    "address, status or error text, milliseconds.\n"
+    "\n"
+    "Engine definitions: a search site can also be a TOML file (see man trovix,\n"
+    "ENGINE DEFINITIONS). They are read from ~/.config/trovix/engines/*.toml\n"
+    "($XDG_CONFIG_HOME) and from --engines DIR, and searched with --engine NAME;\n"
+    "[sites] NAME = … overrides a definition's addresses. A definition with a\n"
+    "problem is not offered. engines lists every engine (a definition not offered\n"
+    "with its problems; exit 1 when there is one); engines check FILE reports\n"
+    "every problem of one file as FILE:LINE: message (exit 0 none, 1 some);\n"
+    "--page SAVED.html also prints the rows the definition reads from a saved\n"
+    "result page (--keyword K: the keyword it was saved for).\n";
 
 // The offered engines in their order, then the built-in test engine.
 std::string engine_help(const EngineList& engines) {
@@ -87,7 +101,8 @@ std::string engine_help(const EngineList& engines) {
   }
   return help +
          "  0  the built-in test engine (no network; digits in the keyword set a\n"
-         "     per-page delay in milliseconds)\n";
+         "     per-page delay in milliseconds)\n"
+         "  NAME  a defined engine (trovix engines lists them)\n";
 }
 
 }  // namespace
@@ -112,6 +127,7 @@ std::optional<int> run_command_line(int argc, char** argv, std::ostream& out, st
   if (command == "search") return run_search_command(argc, argv, out, err, engines);
   if (command == "magnet") return run_magnet_command(argc, argv, out, err, engines);
   if (command == "sites") return run_sites_command(argc, argv, out, err, engines);
+  if (command == "engines") return run_engines_command(argc, argv, out, err, engines);
   // The window takes nothing but a services file.
   const WindowArguments window = read_window_arguments(argc, argv);
   if (!window.problem.empty()) return bad_arguments(err, window.problem);

@@ -58,19 +58,31 @@ std::string read_services_option(ArgumentReader& reader, const Argument& option,
   return {};
 }
 
+std::string read_engines_option(ArgumentReader& reader, const Argument& option,
+                                std::optional<std::string>& folder) {
+  const std::optional<std::string_view> value = reader.value(option);
+  if (!value || value->empty()) return "--engines needs a folder name";
+  if (folder) return "--engines is given twice";
+  folder = std::string(*value);
+  return {};
+}
+
 WindowArguments read_window_arguments(int argc, char** argv) {
   WindowArguments window;
   ArgumentReader reader(argc, argv, 1);
-  if (reader.at_end()) return window;
-  const Argument first = reader.next();
-  if (first.kind != Argument::Kind::option || first.name != "--services") {
-    window.problem = "unknown command \"" + std::string(first.spelled) + "\"";
-    return window;
+  for (bool first = true; !reader.at_end() && window.problem.empty(); first = false) {
+    const Argument arg = reader.next();
+    if (arg.kind == Argument::Kind::option && arg.name == "--services" && !window.services_file) {
+      window.problem =
+          read_services_option(reader, arg, MissingServicesFile::window, window.services_file);
+    } else if (arg.kind == Argument::Kind::option && arg.name == "--engines") {
+      window.problem = read_engines_option(reader, arg, window.engines_folder);
+    } else if (first) {
+      window.problem = "unknown command \"" + std::string(arg.spelled) + "\"";
+    } else {
+      window.problem = "unexpected argument \"" + std::string(arg.spelled) + "\"";
+    }
   }
-  window.problem =
-      read_services_option(reader, first, MissingServicesFile::window, window.services_file);
-  if (window.problem.empty() && !reader.at_end())
-    window.problem = "unexpected argument \"" + std::string(reader.next().spelled) + "\"";
   return window;
 }
 
@@ -78,6 +90,21 @@ std::optional<std::string> services_file_argument(int argc, char** argv) {
   const WindowArguments window = read_window_arguments(argc, argv);
   if (!window.problem.empty()) return std::nullopt;
   return window.services_file;
+}
+
+LoadedEngines load_command_engines(const EngineList& engines,
+                                   const std::optional<std::string>& engines_folder,
+                                   std::ostream& err) {
+  LoadedEngines loaded(engines, engine_folders(engines_folder.value_or("")));
+  for (const DefinitionProblem& problem : loaded.folder_problems())
+    err << "trovix: " << problem.text() << "\n";
+  for (const auto& defined : loaded.definitions())
+    if (!defined->offered())
+      err << "trovix: " << defined->loaded.definition.file
+          << ": not offered: " << defined->loaded.problems.size()
+          << (defined->loaded.problems.size() == 1 ? " problem" : " problems")
+          << " (trovix engines check " << defined->loaded.definition.file << ")\n";
+  return loaded;
 }
 
 std::optional<ServiceAddresses> load_command_services(

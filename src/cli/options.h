@@ -1,7 +1,8 @@
 // How every command reads its words: options written "--name VALUE" or
 // "--name=VALUE", a "--" after which every word is plain, and the rest plain
-// words. Also the one reading of "--services FILE", the one loading and
-// reporting of the services it names, and the one "bad arguments" answer.
+// words. Also the one reading of "--services FILE" and "--engines DIR", the
+// one loading and reporting of the services and the engines they name, and
+// the one "bad arguments" answer.
 // No Qt here.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "definitions/loaded_engines.h"
 #include "search/engine_list.h"
 #include "sites/service_addresses.h"
 
@@ -68,16 +70,31 @@ enum class MissingServicesFile {
 std::string read_services_option(ArgumentReader& reader, const Argument& option,
                                  MissingServicesFile missing, std::optional<std::string>& file);
 
-// The window's own arguments, argv[1…]: none, or only "--services FILE".
+// Reads the DIR of an "--engines" option (a folder of engine definitions)
+// into `folder`. Gives the problem, empty when it was read.
+std::string read_engines_option(ArgumentReader& reader, const Argument& option,
+                                std::optional<std::string>& folder);
+
+// The window's own arguments, argv[1…]: none, or "--services FILE" and
+// "--engines DIR", each at most once.
 struct WindowArguments {
   std::optional<std::string> services_file;
-  std::string problem;  // not empty: bad arguments
+  std::optional<std::string> engines_folder;  // --engines DIR
+  std::string problem;                        // not empty: bad arguments
 };
 WindowArguments read_window_arguments(int argc, char** argv);
 
 // The FILE of the window's "--services FILE" (or "--services=FILE"), when the
 // arguments are the window's and give one.
 std::optional<std::string> services_file_argument(int argc, char** argv);
+
+// The engines a command runs with: `engines`, then the definitions of the
+// per-user engines folder and of `engines_folder` (--engines DIR). Writes a
+// "trovix: " warning to `err` for each folder that cannot be read and each
+// definition that is not offered (`trovix engines` lists its problems).
+LoadedEngines load_command_engines(const EngineList& engines,
+                                   const std::optional<std::string>& engines_folder,
+                                   std::ostream& err);
 
 // Loads the services a command runs with (load_services), applies their
 // network settings to the process and writes each problem to `err` as a

@@ -116,8 +116,9 @@ std::string read_sort_column(std::string_view value, const EngineRow& engine,
 
 struct SearchArguments {
   const EngineRow* engine = nullptr;
-  int engine_number = -1;  // as --engine named it
+  std::string engine_text;  // as --engine named it: a number, a defined engine's name, all, a list
   std::optional<std::string> services;
+  std::optional<std::string> engines_folder;  // --engines DIR
   OutputFormat format = OutputFormat::tsv;
   std::optional<std::string> keyword;
   bool sort = false;
@@ -141,26 +142,9 @@ std::string lf_line_ends(std::string text) {
 }
 
 // The value of one of search's valued options. Gives the problem, empty when taken.
-std::string take_value(std::string_view name, std::string_view value, SearchArguments& parsed,
-                       const EngineList& engines) {
-  if (name == "--engine" && (value == "all" || value.find(',') != std::string_view::npos)) {
-    parsed.engine = nullptr;  // the last --engine counts
-    parsed.engine_numbers = parse_engine_numbers(value, engines);
-    if (parsed.engine_numbers.empty())
-      return "unknown engines \"" + std::string(value) + "\" (all, or numbers from 1 to " +
-             std::to_string(engines.offered().size()) + " separated by commas, each once)";
-  } else if (name == "--engine") {
-    int number = -1;
-    const bool digits = !value.empty() && value.size() <= 3 &&
-                        value.find_first_not_of("0123456789") == std::string_view::npos &&
-                        (value.size() == 1 || value[0] != '0');
-    if (digits) std::from_chars(value.data(), value.data() + value.size(), number);
-    parsed.engine = engines.by_number(number);
-    if (parsed.engine == nullptr || parsed.engine->entry == nullptr)
-      return "unknown engine \"" + std::string(value) + "\" (engines are 0 to " +
-             std::to_string(engines.offered().size()) + ")";
-    parsed.engine_number = number;
-    parsed.engine_numbers.clear();
+std::string take_value(std::string_view name, std::string_view value, SearchArguments& parsed) {
+  if (name == "--engine") {
+    parsed.engine_text = std::string(value);  // the last --engine counts; read once loaded
   } else if (name == "--parallel") {
     parsed.parallel = parallel_requests_value(value);
     if (!parsed.parallel)
@@ -214,7 +198,7 @@ std::string filter_problem(const SearchArguments& parsed) {
   }
   if (parsed.engine == nullptr) return {};
   const FilterColumns columns = filter_columns(*parsed.engine);
-  const std::string which = "engine " + std::to_string(parsed.engine_number);
+  const std::string which = "engine " + parsed.engine_text;
   if (parsed.filter.valid_only && columns.state < 0)
     return "--valid-only needs a cloud-disk engine (" + which + " lists no share states)";
   if ((filter.min_bytes || filter.max_bytes) && columns.size < 0)
@@ -227,6 +211,7 @@ std::string parse_search(int argc, char** argv, SearchArguments& parsed,
                          const EngineList& engines) {
   ArgumentReader reader(argc, argv, 2);
   bool sort_attached = false;  // the last --sort's column was written "--sort=COLUMN"
+  bool engine_given = false;
   while (!reader.at_end()) {
     const Argument arg = reader.next();
     if (arg.kind == Argument::Kind::end_of_options) continue;
@@ -257,6 +242,8 @@ std::string parse_search(int argc, char** argv, SearchArguments& parsed,
     } else if (name == "--services") {
       problem =
           read_services_option(reader, arg, MissingServicesFile::needs_a_value, parsed.services);
+    } else if (name == "--engines") {
+      problem = read_engines_option(reader, arg, parsed.engines_folder);
     } else if (name == "--valid-only" || name == "--unique") {
       if (arg.attached) return std::string(name) + " takes no value";
       (name == "--unique" ? parsed.filter.unique : parsed.filter.valid_only) = true;
@@ -265,15 +252,14 @@ std::string parse_search(int argc, char** argv, SearchArguments& parsed,
                name == "--max-size") {
       const std::optional<std::string_view> value = reader.value(arg);
       if (!value) return std::string(name) + " needs a value";
-      problem = take_value(name, *value, parsed, engines);
+      engine_given = engine_given || name == "--engine";
+      problem = take_value(name, *value, parsed);
     } else {
       return "unknown option " + std::string(name);
     }
     if (!problem.empty()) return problem;
   }
-  if (parsed.engine == nullptr && parsed.engine_numbers.empty()) return "search needs --engine N";
-  if (parsed.no_group && parsed.engine_numbers.empty())
-    return "--no-group needs --engine all or a list of engines";
+  if (!engine_given) return "search needs --engine N or --engine NAME";
   if (!parsed.keyword && parsed.sort_by && !sort_attached)
     return "search needs a keyword (--sort took \"" + *parsed.sort_by +
            "\" as its column; write a keyword that names a column after \"--\")";
@@ -281,23 +267,66 @@ std::string parse_search(int argc, char** argv, SearchArguments& parsed,
   if (parsed.keyword->empty()) return "the keyword is empty";
   if (!valid_utf8(*parsed.keyword)) return "the keyword is not valid UTF-8";
   if (has_control_characters(*parsed.keyword)) return "the keyword holds control characters";
-  if (parsed.sort_by) {
-    if (!valid_utf8(*parsed.sort_by)) return "the --sort column is not valid UTF-8";
-    // Several engines at once list the merged columns.
-    const std::string problem =
-        parsed.engine != nullptr
-            ? read_sort_column(*parsed.sort_by, *parsed.engine,
-                               "engine " + std::to_string(parsed.engine_number), parsed.sort_column)
-            : read_sort_column(*parsed.sort_by, kMergedRow, "the merged list", parsed.sort_column);
-    if (!problem.empty()) return problem;
+  if (parsed.sort_by && !valid_utf8(*parsed.sort_by)) return "the --sort column is not valid UTF-8";
+  return {};
+}
+
+// The engine --engine names: "all" or a list such as "1,3,4" (engines
+// searched at once), a number (the built-in engines' 1, 2, …, and 0 the test
+// engine) or a defined engine's name. Gives the problem, empty when found.
+std::string find_engine(SearchArguments& parsed, const LoadedEngines& loaded) {
+  const EngineList& engines = loaded.engines();
+  const std::string_view value = parsed.engine_text;
+  if (value == "all" || value.find(',') != std::string_view::npos) {
+    parsed.engine_numbers = parse_engine_numbers(value, engines);
+    if (parsed.engine_numbers.empty())
+      return "unknown engines \"" + std::string(value) + "\" (all, or numbers from 1 to " +
+             std::to_string(engines.searchable().size()) + " separated by commas, each once)";
+    return {};
   }
-  return filter_problem(parsed);
+  if (parsed.no_group) return "--no-group needs --engine all or a list of engines";
+  const bool digits = !value.empty() && value.size() <= 3 &&
+                      value.find_first_not_of("0123456789") == std::string_view::npos &&
+                      (value.size() == 1 || value[0] != '0');
+  if (digits) {
+    int number = -1;
+    std::from_chars(value.data(), value.data() + value.size(), number);
+    parsed.engine = engines.by_number(number);
+  } else {
+    parsed.engine = engines.by_name(value);
+  }
+  if (parsed.engine != nullptr && parsed.engine->entry != nullptr) return {};
+  for (const auto& defined : loaded.definitions())
+    if (!defined->offered() && !value.empty() && defined->loaded.definition.name == value)
+      return "engine \"" + std::string(value) +
+             "\" is not offered: " + defined->loaded.definition.file +
+             " has problems (trovix engines check " + defined->loaded.definition.file + ")";
+  std::string known = "engines are 0 to " + std::to_string(engines.offered().size());
+  if (!engines.defined().empty()) known += ", or a defined engine's name (trovix engines)";
+  return "unknown engine \"" + std::string(value) + "\" (" + known + ")";
+}
+
+// --sort's column read against the engine found (several engines at once
+// list the merged columns). Gives the problem, empty when read.
+std::string sort_problem(SearchArguments& parsed) {
+  if (!parsed.sort_by) return {};
+  return parsed.engine != nullptr
+             ? read_sort_column(*parsed.sort_by, *parsed.engine, "engine " + parsed.engine_text,
+                                parsed.sort_column)
+             : read_sort_column(*parsed.sort_by, kMergedRow, "the merged list", parsed.sort_column);
+}
+
+// The engine as the messages name it: its number, or a defined engine's name.
+std::string engine_label(const SearchArguments& arguments, const EngineList& engines) {
+  if (engines.is_defined(arguments.engine))
+    return "\"" + std::string(arguments.engine->services_key) + "\"";
+  return std::to_string(engines.number_of(arguments.engine));
 }
 
 // A new user's search finds nothing until the engine points at a real site;
 // say where that is set instead of leaving an empty list unexplained.
 std::string first_run_line(const SearchArguments& arguments) {
-  return "trovix: engine " + std::to_string(arguments.engine_number) +
+  return "trovix: engine " + arguments.engine_text +
          " has no site address configured (only its built-in placeholder); set " +
          std::string(arguments.engine->services_key) + " in [sites] of " + user_services_path() +
          ", or on the window's \"站点设置\" page (see man trovix, SERVICES FILE)";
@@ -467,7 +496,7 @@ int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream
       err << "trovix: " << gbk_to_utf8(gbk("请先输入搜索内容！")) << "\n";
       return 2;
     case SearchCommandResult::no_engine:
-      err << "trovix: engine " << arguments.engine_number << " could not start\n";
+      err << "trovix: engine " << engine_label(arguments, engines) << " could not start\n";
       return 1;
     case SearchCommandResult::started:
       break;
@@ -496,7 +525,14 @@ int run_search_command(int argc, char** argv, std::ostream& out, std::ostream& e
   SearchArguments arguments;
   if (const std::string problem = parse_search(argc, argv, arguments, engines); !problem.empty())
     return bad_arguments(err, problem);
-  return run_search(arguments, out, err, engines);
+  const LoadedEngines loaded = load_command_engines(engines, arguments.engines_folder, err);
+  if (std::string problem = find_engine(arguments, loaded); !problem.empty())
+    return bad_arguments(err, problem);
+  if (std::string problem = sort_problem(arguments); !problem.empty())
+    return bad_arguments(err, problem);
+  if (std::string problem = filter_problem(arguments); !problem.empty())
+    return bad_arguments(err, problem);
+  return run_search(arguments, out, err, loaded.engines());
 }
 
 }  // namespace trovix

@@ -63,6 +63,7 @@ void write_json(const std::vector<SiteReport>& reports, bool all_ok, std::ostrea
 int run_sites_command(int argc, char** argv, std::ostream& out, std::ostream& err,
                       const EngineList& engines) {
   std::optional<std::string> services_file;
+  std::optional<std::string> engines_folder;
   bool json = false;
   ArgumentReader reader(argc, argv, 2);
   while (!reader.at_end()) {
@@ -71,6 +72,8 @@ int run_sites_command(int argc, char** argv, std::ostream& out, std::ostream& er
     if (arg.kind == Argument::Kind::option && arg.name == "--services") {
       problem =
           read_services_option(reader, arg, MissingServicesFile::needs_a_value, services_file);
+    } else if (arg.kind == Argument::Kind::option && arg.name == "--engines") {
+      problem = read_engines_option(reader, arg, engines_folder);
     } else if (arg.kind == Argument::Kind::option && arg.name == "--format") {
       const std::optional<std::string_view> value = reader.value(arg);
       if (!value) return bad_arguments(err, "--format needs a value");
@@ -83,14 +86,15 @@ int run_sites_command(int argc, char** argv, std::ostream& out, std::ostream& er
     if (!problem.empty()) return bad_arguments(err, problem);
   }
 
+  const LoadedEngines loaded = load_command_engines(engines, engines_folder, err);
   const std::optional<ServiceAddresses> services =
-      load_command_services(services_file, err, engines);
+      load_command_services(services_file, err, loaded.engines());
   if (!services) return 2;
-  std::vector<SiteTarget> targets = engine_site_targets(engines, *services);
+  std::vector<SiteTarget> targets = engine_site_targets(loaded.engines(), *services);
   targets.push_back({"info_page", SiteKind::info_page, services->info_page, probe_info_page});
   const std::vector<SiteReport> reports =
       check_sites(targets, kParallelChecks, services->timeout_seconds);
-  const bool all_ok = every_engine_reachable(engines, reports);
+  const bool all_ok = every_engine_reachable(loaded.engines(), reports);
   if (json)
     write_json(reports, all_ok, out);
   else

@@ -422,8 +422,8 @@ bool AllEnginesSearch::start(const AllEnginesOptions& options, AllEnginesHooks h
   supersede();
   const EngineList& engines = impl_->engines;
   std::set<int> numbers(options.engines.begin(), options.engines.end());
-  if (options.engines.empty())
-    for (std::size_t i = 0; i < engines.offered().size(); ++i)
+  if (options.engines.empty())  // every engine searchable: the built-in ones, then the defined
+    for (std::size_t i = 0; i < engines.searchable().size(); ++i)
       numbers.insert(static_cast<int>(i) + 1);
   std::vector<std::pair<int, const EngineRow*>> chosen;
   for (const int number : numbers)
@@ -677,7 +677,7 @@ std::string summary_line(const AllEnginesOutcome& outcome) {
 }
 
 std::vector<int> parse_engine_numbers(std::string_view text, const EngineList& engines) {
-  const int offered = static_cast<int>(engines.offered().size());
+  const int offered = static_cast<int>(engines.searchable().size());
   std::vector<int> numbers;
   if (text == "all") {
     for (int i = 1; i <= offered; ++i) numbers.push_back(i);

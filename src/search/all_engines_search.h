@@ -142,9 +142,10 @@ std::string engine_outcome_line(const EngineReport& report);
 // The summary: hits, rows after grouping, time, and the engines that failed.
 std::string summary_line(const AllEnginesOutcome& outcome);
 
-// The engine numbers `text` names for --engine: "all" (every offered
-// engine) or a comma-separated list of numbers ("1,3,4"), each offered and
-// named once; empty when the text is malformed.
+// The engine numbers `text` names for --engine: "all" (every searchable
+// engine, the built-in ones and then the defined ones) or a comma-separated
+// list of their numbers ("1,3,4"), each named once; empty when the text is
+// malformed.
 std::vector<int> parse_engine_numbers(std::string_view text, const EngineList& engines);
 
 }  // namespace trovix

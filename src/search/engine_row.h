@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@ namespace trovix {
 
 struct SearchContext;
 struct FirstExchange;
+struct EngineRow;
+struct EngineDefinition;
 
 enum class EngineKind { torrent, cloud_disk };
 
@@ -63,14 +66,16 @@ struct SearchOutcome {
 
 // One whole search on the calling thread.
 using EngineEntry = SearchOutcome (*)(SearchContext&);
-// The first request to `site` for `keyword` (GBK), as the engine makes it; a
-// timeout_seconds below 1 leaves the requests their usual time-out.
-using FirstRequest = FirstExchange (*)(const std::string& site, const std::string& keyword,
-                                       int timeout_seconds);
+// The first request of `engine` to `site` for `keyword` (GBK), as the engine
+// makes it; a timeout_seconds below 1 leaves the requests their usual
+// time-out. Built-in engines ignore the row; a defined engine reads its
+// definition from it.
+using FirstRequest = FirstExchange (*)(const EngineRow& engine, const std::string& site,
+                                       const std::string& keyword, int timeout_seconds);
 // True when the first page carries what the engine reads from it (its count
 // markers, its nothing-found phrase or its result pattern): the site is the
 // one the engine knows, not a parked or redesigned page.
-using FirstPageCheck = bool (*)(const FirstExchange& exchange);
+using FirstPageCheck = bool (*)(const EngineRow& engine, const FirstExchange& exchange);
 
 struct EngineRow {
   std::string_view caption{};  // the radio button's caption, UTF-8
@@ -82,6 +87,9 @@ struct EngineRow {
   std::string_view progress_label{};  // UTF-8, "1号种子引" in "<<<1号种子引正在加载3页内容"
   std::string_view services_key{};  // the site's key in the services file's [sites]
   std::string_view default_site{};  // built-in site address, written as the engine joins it
+  // Built-in mirrors tried after default_site while the services name none
+  // for the engine (a defined engine's further addresses).
+  std::span<const std::string> default_mirrors{};
   EngineEntry entry = nullptr;
   FirstRequest first_request = nullptr;       // what the failover and the site check ask first
   FirstPageCheck first_page_check = nullptr;  // whether that answer is the site the engine knows
@@ -91,6 +99,9 @@ struct EngineRow {
   std::string_view magnet_right_marker{};
   // False for the built-in test engine: no radio button, no site, no help line.
   bool offered = true;
+  // The definition file an engine defined as data runs from (its entry, first
+  // request and first-page check read it); null for the built-in engines.
+  const EngineDefinition* definition = nullptr;
 
   constexpr int column_count() const {
     int count = 0;

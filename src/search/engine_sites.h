@@ -31,7 +31,8 @@ ServiceAddresses default_service_addresses(const EngineList& engines = program_e
 std::vector<std::string> engine_sites(const ServiceAddresses& addresses, const EngineRow& engine);
 
 // True when every address of the engine is its built-in placeholder: the
-// user has not pointed the engine at a real site yet.
+// user has not pointed the engine at a real site yet (never for a defined
+// engine, whose built-in sites are real).
 bool engine_unconfigured(const ServiceAddresses& addresses, const EngineRow& engine);
 
 // The search's engine's first request over its addresses (open_site, keyed
@@ -46,24 +47,25 @@ inline constexpr const char* kSiteCheckKeyword = "linux";
 // the engine's own markers.
 SiteProbe probe_engine_site(const EngineRow& engine, const std::string& site, int timeout_seconds);
 
-// One target per address of every offered engine of `engines`, in engine and
-// list order, each named by the engine's services key.
+// One target per address of every searchable engine of `engines` (the
+// offered ones, then the defined ones), in engine and list order, each named
+// by the engine's services key.
 std::vector<SiteTarget> engine_site_targets(const EngineList& engines,
                                             const ServiceAddresses& addresses);
 
-// True when each offered engine of `engines` has at least one ok address
+// True when each searchable engine of `engines` has at least one ok address
 // among the reports of its services key.
 bool every_engine_reachable(const EngineList& engines, const std::vector<SiteReport>& reports);
 
-// The sites page's lists for `engines`: each offered engine with a services
-// key, by its caption.
+// The sites page's lists for `engines`: each searchable engine with a
+// services key, by its caption.
 std::vector<DraftSite> draft_sites(const EngineList& engines);
 
 // The log line (GBK) a search on an engine that has only its built-in
 // placeholder ends with: the site is not set, and where to set it.
 std::string unconfigured_site_line(const EngineRow& engine);
-// The log line (GBK) that follows the ready lines when no engine of `engines`
-// has a site yet; empty when one has.
+// The log line (GBK) that follows the ready lines when no searchable engine
+// of `engines` has a site yet; empty when one has.
 std::string no_sites_line(const EngineList& engines, const ServiceAddresses& addresses);
 
 }  // namespace trovix

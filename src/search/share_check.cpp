@@ -15,16 +15,38 @@ const std::array<std::string, 6>& share_gone_phrases() {
   return phrases;
 }
 
-bool share_page_is_gone(std::string_view share_page) {
-  for (const std::string& phrase : share_gone_phrases()) {
-    if (find_text(share_page, phrase) != -1) return true;
+namespace {
+
+template <class Phrases>
+bool holds_any(std::string_view page, const Phrases& phrases) {
+  for (const std::string& phrase : phrases) {
+    if (find_text(page, phrase) != -1) return true;
   }
   return false;
 }
 
-ShareState check_share(std::string_view share_address) {
+template <class Phrases>
+ShareState check_against(std::string_view share_address, const Phrases& phrases) {
   if (share_address.empty()) return ShareState::invalid;
-  return share_page_is_gone(web_request(share_address)) ? ShareState::invalid : ShareState::valid;
+  return holds_any(web_request(share_address), phrases) ? ShareState::invalid : ShareState::valid;
+}
+
+}  // namespace
+
+bool share_page_is_gone(std::string_view share_page) {
+  return holds_any(share_page, share_gone_phrases());
+}
+
+bool share_page_is_gone(std::string_view share_page, const std::vector<std::string>& phrases) {
+  return holds_any(share_page, phrases);
+}
+
+ShareState check_share(std::string_view share_address) {
+  return check_against(share_address, share_gone_phrases());
+}
+
+ShareState check_share(std::string_view share_address, const std::vector<std::string>& phrases) {
+  return check_against(share_address, phrases);
 }
 
 FoundShare share_at(std::string address) {

@@ -19,13 +19,16 @@ enum class ShareState { valid, invalid };
 // The phrases in the order they are tried (GBK).
 const std::array<std::string, 6>& share_gone_phrases();
 
-// True when the page holds one of the phrases, letter case counting.
+// True when the page holds one of the phrases, letter case counting; a site
+// defined as data may name phrases of its own (GBK) instead.
 bool share_page_is_gone(std::string_view share_page);
+bool share_page_is_gone(std::string_view share_page, const std::vector<std::string>& phrases);
 
 // Fetches the share page with a plain GET and judges it. An address that could
 // not be found (empty) is invalid without any request. A page that cannot be
 // fetched holds no phrase and therefore counts as valid.
 ShareState check_share(std::string_view share_address);
+ShareState check_share(std::string_view share_address, const std::vector<std::string>& phrases);
 
 // One row's share: its address (as the page writes it) and the state of the
 // share behind it, fetched, with the address's character references decoded,

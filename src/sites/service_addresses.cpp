@@ -201,16 +201,20 @@ std::vector<std::string> ServiceAddresses::site_addresses(std::string_view key) 
 
 std::vector<std::string> addresses_of(const ServiceAddresses& addresses, const SiteDefault& site) {
   std::vector<std::string> sites = addresses.site_addresses(site.key);
-  if (sites.empty()) sites.push_back(site.address);
+  if (sites.empty()) {
+    sites.push_back(site.address);
+    sites.insert(sites.end(), site.more.begin(), site.more.end());
+  }
   return sites;
 }
 
 ServiceAddresses default_service_addresses(const std::vector<SiteDefault>& sites) {
-  // The real sites are not ours to name: every default lies under the
-  // reserved ".invalid" domain and only the fixed paths are real. A services
-  // file points them somewhere that answers.
+  // The real sites are not ours to name: every default of the program's own
+  // lies under the reserved ".invalid" domain and only the fixed paths are
+  // real. A services file points them somewhere that answers. (A defined
+  // engine's sites are its definition's, and real.)
   ServiceAddresses a;
-  for (const SiteDefault& site : sites) a.sites[site.key] = {site.address};
+  for (const SiteDefault& site : sites) a.sites[site.key] = addresses_of(a, site);
   a.info_page = "http://trovix.invalid/qnvt/qnvt.html";
   a.counter = "http://counter.invalid/count1/count.asp";
   a.counter_id = "1000001";

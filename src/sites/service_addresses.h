@@ -18,6 +18,7 @@ inline constexpr int kMaxParallelRequests = 16;
 struct SiteDefault {
   std::string key;
   std::string address;
+  std::vector<std::string> more{};  // further built-in addresses, tried after `address`
 };
 
 // Whose address a site list or a site check holds: a site of [sites] (an
@@ -73,7 +74,7 @@ struct ServiceAddresses {
 ServiceAddresses default_service_addresses(const std::vector<SiteDefault>& sites);
 
 // Every address of `site`, the first one first: those `addresses` name under
-// its key, else its built-in address alone.
+// its key, else its built-in addresses.
 std::vector<std::string> addresses_of(const ServiceAddresses& addresses, const SiteDefault& site);
 
 // A parallel_requests value as the services file or the command line writes

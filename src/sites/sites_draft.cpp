@@ -19,7 +19,7 @@ std::string joined(const std::vector<std::string>& addresses) {
 SitesDraft::SitesDraft(const std::vector<DraftSite>& sites, const ServiceAddresses& in_effect,
                        const ServiceAddresses& beneath) {
   for (const DraftSite& site : sites) {
-    const SiteDefault built_in{site.key, site.default_site};
+    const SiteDefault built_in{site.key, site.default_site, site.more_defaults};
     SiteListDraft list;
     list.section = "sites";
     list.key = site.key;
@@ -28,6 +28,8 @@ SitesDraft::SitesDraft(const std::vector<DraftSite>& sites, const ServiceAddress
     list.saved = addresses_of(in_effect, built_in);
     list.addresses = list.saved;
     list.defaults = {site.default_site};
+    list.defaults.insert(list.defaults.end(), site.more_defaults.begin(), site.more_defaults.end());
+    list.placeholder = site.placeholder;
     list.beneath = addresses_of(beneath, built_in);
     lists_.push_back(std::move(list));
   }
@@ -66,7 +68,7 @@ std::optional<std::string> SitesDraft::add(std::size_t index, std::string_view t
   if (std::optional<std::string> why = refusal(list, text, std::nullopt, site)) return why;
   // The built-in placeholder only stands in for a site not set yet: the first
   // real address takes its place, so that a save does not keep it in front.
-  if (list.kind == SiteKind::engine && list.addresses == list.defaults) list.addresses.clear();
+  if (list.placeholder && list.addresses == list.defaults) list.addresses.clear();
   list.addresses.push_back(std::move(site));
   return std::nullopt;
 }

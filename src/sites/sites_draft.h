@@ -20,6 +20,11 @@ struct DraftSite {
   std::string key;
   std::string caption;
   std::string default_site;
+  std::vector<std::string> more_defaults{};  // built-in mirrors after default_site
+  // True when the built-in address only stands in for a site still to be set
+  // (the program's engines); false when the built-in addresses are real (an
+  // engine defined as data names its own sites).
+  bool placeholder = true;
 };
 
 struct SiteListDraft {
@@ -35,6 +40,7 @@ struct SiteListDraft {
   std::vector<std::string> saved;      // as the program uses them now
   std::vector<std::string> defaults;   // the built-in ones ("恢复默认")
   std::vector<std::string> beneath;    // what applies when the file leaves the key out
+  bool placeholder = false;            // `defaults` only stand in for a site still to be set
 };
 
 class SitesDraft {
@@ -52,7 +58,7 @@ class SitesDraft {
   // Each returns why the edit was refused (UTF-8), or nothing when it was made.
   // Addresses are trimmed and written as the site's built-in address is. An
   // address added to a site's list that holds only its built-in placeholder
-  // replaces the placeholder.
+  // replaces the placeholder (real built-in addresses stay).
   std::optional<std::string> add(std::size_t index, std::string_view text);
   std::optional<std::string> edit(std::size_t index, std::size_t row, std::string_view text);
   std::optional<std::string> remove(std::size_t index, std::size_t row);

@@ -118,6 +118,7 @@ struct RegexMatcher::State {
   // (capture_count + 1) start/end pairs per match, into `subject`.
   std::vector<PCRE2_SIZE> offsets;
   std::size_t matches = 0;
+  bool stopped = false;  // the last run ended at a limit or the budget
 
   State() {
     if (compile_context) pcre2_set_newline(compile_context.get(), PCRE2_NEWLINE_LF);
@@ -201,9 +202,17 @@ struct RegexMatcher::State {
       }
       // No match, a limit, the spent budget or any other error: the list
       // ends here.
-      if (rc < 0) return;
+      if (rc < 0) {
+        stopped = rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
+                  rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_CALLOUT ||
+                  rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_NOMEMORY;
+        return;
+      }
       // A page with a great many matches spends the budget between calls.
-      if (std::chrono::steady_clock::now() >= deadline) return;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        stopped = true;
+        return;
+      }
       const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(match_data.get());
       // \K in a lookahead can report a start after the end; such a match has
       // no text to keep and no sane place to continue from.
@@ -248,6 +257,7 @@ bool RegexMatcher::match(std::string_view pattern, std::string_view subject, boo
   s.current = nullptr;
   s.offsets.clear();
   s.matches = 0;
+  s.stopped = false;
   s.subject.clear();
   s.global = global_search;
   s.pattern = quote_macro ? expand_quote_macro(pattern) : std::string(pattern);
@@ -279,6 +289,8 @@ std::string RegexMatcher::match_text(int match_index) const {
 }
 
 int RegexMatcher::match_count() const { return static_cast<int>(state_->matches); }
+
+bool RegexMatcher::stopped_at_limit() const { return state_->stopped; }
 
 int RegexMatcher::group_count() const {
   const State& s = *state_;

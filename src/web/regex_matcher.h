@@ -36,6 +36,11 @@ class RegexMatcher {
   std::string match_text(int match_index) const;
   int match_count() const;
   int group_count() const;
+  // True when the last match ended at a step limit (match, depth or heap) or
+  // at the subject's time budget rather than at the subject's end: the match
+  // list holds what was found before then. Callers that must say so (a
+  // site defined as data) read it; the others take the list as it is.
+  bool stopped_at_limit() const;
   // The last subject with the matches replaced (PCRE2 syntax: $1, ${1}, $$);
   // empty text when there is no match list or the replacement is invalid.
   std::string replace(std::string_view replacement) const;

@@ -522,25 +522,6 @@ RequestFailure failure_of(const Outcome& outcome, bool answer_in) {
   }
 }
 
-// The body as text (up to the first zero byte), converted to GBK when its first
-// 1024 bytes declare another charset in a meta tag.
-std::string body_text(const std::string& body) {
-  std::string text = bytes_to_text(body);
-  const std::string head = text_left(text, 1024);
-  // The pattern needs "charset=" (any case); most pages without it are spared
-  // building a matcher.
-  if (find_text(head, "charset=", 1, true) == -1) return text;
-  RegexMatcher matcher;
-  matcher.match(kCharsetPattern, head);
-  const std::string charset = matcher.submatch_text(1, 1);
-  if (charset.empty() || charset == "gbk" || charset == "gb2312") return text;
-  // An unknown charset name leaves the text as it is.
-  if (std::optional<std::string> converted = charset_to_gbk(body, charset)) {
-    return bytes_to_text(*converted);
-  }
-  return text;
-}
-
 Response unanswered(RequestFailure failure, bool answer_in = false) {
   Response response;
   response.failure = failure;
@@ -698,6 +679,23 @@ std::string WebRequest(std::string_view url, int method, std::string_view post_d
                            .location = location,
                            .status_text = status_text,
                            .response_bytes = response_bytes});
+}
+
+std::string body_text(std::string_view body) {
+  std::string text = bytes_to_text(body);
+  const std::string head = text_left(text, 1024);
+  // The pattern needs "charset=" (any case); most pages without it are spared
+  // building a matcher.
+  if (find_text(head, "charset=", 1, true) == -1) return text;
+  RegexMatcher matcher;
+  matcher.match(kCharsetPattern, head);
+  const std::string charset = matcher.submatch_text(1, 1);
+  if (charset.empty() || charset == "gbk" || charset == "gb2312") return text;
+  // An unknown charset name leaves the text as it is.
+  if (std::optional<std::string> converted = charset_to_gbk(body, charset)) {
+    return bytes_to_text(*converted);
+  }
+  return text;
 }
 
 }  // namespace trovix

@@ -104,6 +104,11 @@ struct Response {
 
 Response fetch(std::string_view url, const RequestOptions& options = {});
 
+// Body bytes as Response::body reads them: up to the first zero byte,
+// converted to GBK when the first 1024 bytes declare another charset in a
+// meta tag (a saved page reads the same as a fetched one).
+std::string body_text(std::string_view body);
+
 // fetch() for callers that want the body: the text, empty when no answer was
 // read; the rest through the options' out arguments.
 std::string web_request(std::string_view url, const RequestOptions& options = {});

@@ -22,6 +22,7 @@ TEST_F(CommandLine, WindowArgumentsAreLeftToTheWindow) {
   EXPECT_FALSE(run_trovix({"--services=x.ini"}).code.has_value());
   // An empty name given apart reaches the window, which reports it unreadable.
   EXPECT_FALSE(run_trovix({"--services", ""}).code.has_value());
+  EXPECT_FALSE(run_trovix({"--engines", "defs", "--services", "x.ini"}).code.has_value());
 
   struct Case {
     std::vector<std::string> arguments;
@@ -31,6 +32,7 @@ TEST_F(CommandLine, WindowArgumentsAreLeftToTheWindow) {
       {{"trovix", "--services", "a.ini"}, "a.ini"},
       {{"trovix", "--services=b.ini"}, "b.ini"},
       {{"trovix"}, std::nullopt},
+      {{"trovix", "--engines", "defs", "--services=c.ini"}, "c.ini"},
   };
   for (Case c : cases) {
     std::vector<char*> argv;
@@ -38,6 +40,10 @@ TEST_F(CommandLine, WindowArgumentsAreLeftToTheWindow) {
     EXPECT_EQ(services_file_argument(static_cast<int>(argv.size()), argv.data()), c.file)
         << c.arguments.size();
   }
+  std::vector<std::string> words{"trovix", "--services", "a.ini", "--engines=defs"};
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  EXPECT_EQ(read_window_arguments(4, argv.data()).engines_folder, "defs");
 }
 
 TEST_F(CommandLine, VersionAndHelp) {
@@ -47,17 +53,20 @@ TEST_F(CommandLine, VersionAndHelp) {
   for (const char* flag : {"--help", "-h"}) {
     const testing::CommandLineRun help = run_trovix({flag});
     EXPECT_EQ(help.code, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage:\n  trovix [--services FILE]      open the window\n"));
-    for (const char* word : {"search --engine N", "--parallel N", "--sort", "txt|xls",
+    EXPECT_TRUE(help.out.starts_with(
+        "Usage:\n  trovix [--services FILE] [--engines DIR]   open the window\n"));
+    for (const char* word : {"search --engine N|NAME", "--parallel N", "--sort", "txt|xls",
                              "--output FILE", "trovix magnet", "trovix sites", "--filter WORDS",
-                             "--min-size SIZE", "--max-size SIZE", "--valid-only", "--unique"})
+                             "--min-size SIZE", "--max-size SIZE", "--valid-only", "--unique",
+                             "trovix engines [--engines DIR]", "engines check FILE", "--page"})
       EXPECT_NE(help.out.find(word), std::string::npos) << word;
     // The engine list comes from the engine table.
     EXPECT_NE(help.out.find("\nEngines:\n  1  种子引擎1  torrent index\n"), std::string::npos);
     EXPECT_NE(help.out.find("  5  网盘引擎1  cloud-disk share index\n"), std::string::npos);
     EXPECT_TRUE(
         help.out.ends_with("  0  the built-in test engine (no network; digits in the "
-                           "keyword set a\n     per-page delay in milliseconds)\n"));
+                           "keyword set a\n     per-page delay in milliseconds)\n"
+                           "  NAME  a defined engine (trovix engines lists them)\n"));
   }
 }
 
@@ -78,7 +87,11 @@ TEST_F(CommandLine, BadArgumentsExitWithTwoAndSayWhy) {
       {{"--services", "a.ini", "extra"}, "unexpected argument \"extra\""},
       {{"--services=a.ini", "extra"}, "unexpected argument \"extra\""},
       // search
-      {{"search"}, "search needs --engine N"},
+      {{"search"}, "search needs --engine N or --engine NAME"},
+      {{"search", "--engine", "nosuch", "word"}, "unknown engine \"nosuch\" (engines are 0 to 6)"},
+      {{"search", "--engines", "", "--engine", "0", "word"}, "--engines needs a folder name"},
+      {{"search", "--engines=a", "--engines=b", "--engine", "0", "word"},
+       "--engines is given twice"},
       {{"search", "--engine"}, "--engine needs a value"},
       {{"search", "--engine", "0"}, "search needs a keyword"},
       {{"search", "--engine", "7", "word"}, "unknown engine \"7\" (engines are 0 to 6)"},
@@ -166,6 +179,17 @@ TEST_F(CommandLine, BadArgumentsExitWithTwoAndSayWhy) {
       {{"sites", "--"}, "unexpected argument \"--\""},
       {{"sites", "extra"}, "unexpected argument \"extra\""},
       {{"sites", "--bogus=1"}, "unexpected argument \"--bogus=1\""},
+      {{"sites", "--engines"}, "--engines needs a folder name"},
+      // engines
+      {{"engines", "extra"}, "unexpected argument \"extra\""},
+      {{"engines", "check"}, "engines check needs a definition file"},
+      {{"engines", "check", "a.toml", "b.toml"}, "unexpected argument \"b.toml\""},
+      {{"engines", "--engines=x", "check", "a.toml"},
+       "engines check reads one file, not --engines"},
+      {{"--engines", "x", "bogus"}, "unexpected argument \"bogus\""},
+      {{"engines", "check", "a.toml", "--keyword", "k"}, "--keyword goes with --page"},
+      {{"engines", "check", "a.toml", "--page"}, "--page needs a value"},
+      {{"engines", "--page", "p.html"}, "unexpected argument \"--page\""},
   };
   for (const Case& c : cases) {
     std::string shown;

@@ -29,8 +29,8 @@ namespace {
 // The seventh engine's unit, as search/engines/engine7.cpp would hold it. Its
 // "site" answers without a network: a host named "down…" does not answer, one
 // named "parked…" serves a page without the engine's marker.
-FirstExchange seventh_first_exchange(const std::string& site, const std::string& keyword,
-                                     int /*timeout_seconds*/) {
+FirstExchange seventh_first_exchange(const EngineRow&, const std::string& site,
+                                     const std::string& keyword, int /*timeout_seconds*/) {
   FirstExchange exchange;
   if (site.find("//down") != std::string::npos) {
     exchange.status = "706 could not connect";
@@ -43,7 +43,7 @@ FirstExchange seventh_first_exchange(const std::string& site, const std::string&
   return exchange;
 }
 
-bool seventh_first_page_known(const FirstExchange& exchange) {
+bool seventh_first_page_known(const EngineRow&, const FirstExchange& exchange) {
   return exchange.page.find("<p>hits for ") != std::string::npos;
 }
 

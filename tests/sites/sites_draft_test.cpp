@@ -48,5 +48,31 @@ TEST(SitesDraftPlaceholder, TheFirstAddedAddressReplacesOnlyALonePlaceholder) {
   EXPECT_EQ(draft.changes().back().value, "http://again.example");
 }
 
+TEST(SitesDraftPlaceholder, RealBuiltInSitesStayWhenOneIsAddedAndAllComeBackOnRestore) {
+  // Engines defined as data name their own sites, mirrors included.
+  const std::vector<DraftSite> defined{
+      {"solo", "一个站点", "http://s.example/", {}, false},
+      {"mirrored", "两个站点", "http://a.example/", {"http://b.example/"}, false}};
+  const Addresses mirrored{"http://a.example/", "http://b.example/"};
+  ServiceAddresses in_effect;
+  in_effect.sites["solo"] = {"http://s.example/"};
+  in_effect.sites["mirrored"] = mirrored;
+  SitesDraft draft(defined, in_effect, ServiceAddresses{});
+  EXPECT_EQ(draft.list(1).defaults, mirrored);
+
+  for (std::size_t list : {0u, 1u}) {
+    SCOPED_TRACE(list);
+    EXPECT_FALSE(draft.list(list).placeholder);
+    Addresses after = draft.list(list).addresses;
+    after.push_back("http://c.example/");
+    EXPECT_FALSE(draft.add(list, "http://c.example/"));
+    EXPECT_EQ(draft.list(list).addresses, after);
+    EXPECT_FALSE(draft.remove(list, 0));
+    draft.restore_default(list);
+    EXPECT_EQ(draft.list(list).addresses, draft.list(list).defaults);
+  }
+  EXPECT_EQ(draft.list(1).addresses, mirrored);
+}
+
 }  // namespace
 }  // namespace trovix

@@ -67,6 +67,7 @@ void CommandLineTest::TearDown() {
 }
 
 std::string CommandLineTest::write(const std::string& name, const std::string& text) const {
+  std::filesystem::create_directories(std::filesystem::path(dir_ + "/" + name).parent_path());
   std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
   return dir_ + "/" + name;
 }

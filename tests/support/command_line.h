@@ -39,7 +39,8 @@ class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Writes `text` to the file `name` of the folder and gives its path.
+  // Writes `text` to the file `name` of the folder (making the folders it
+  // names) and gives its path.
   std::string write(const std::string& name, const std::string& text) const;
   // The per-user services file the runs would read.
   std::string user_services_file() const { return dir_ + "/config/trovix/services.ini"; }

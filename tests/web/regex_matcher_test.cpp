@@ -234,6 +234,7 @@ TEST(RegexMatcher, HostileSubjectStopsAtTheLimitWithoutCrashing) {
   EXPECT_EQ(matcher.match_count(), 1);
   EXPECT_EQ(matcher.submatch_text(1, 1), "a");
   EXPECT_EQ(matcher.submatch_text(2, 1), "");
+  EXPECT_TRUE(matcher.stopped_at_limit());
 
   // Lazy groups that can never close scan the whole 100 KB line from every
   // start; the search still ends.
@@ -244,6 +245,13 @@ TEST(RegexMatcher, HostileSubjectStopsAtTheLimitWithoutCrashing) {
   // Every position of a long line yields an empty match.
   ASSERT_TRUE(matcher.match("z*", std::string(100'000, 'y')));
   EXPECT_EQ(matcher.match_count(), 100'001);
+  EXPECT_FALSE(matcher.stopped_at_limit());  // it reached the end
+
+  // An ordinary subject ends at its end, and the next match forgets the limit.
+  ASSERT_TRUE(matcher.match("(a+)+b", line));
+  ASSERT_TRUE(matcher.match("b", "abcb"));
+  EXPECT_EQ(matcher.match_count(), 2);
+  EXPECT_FALSE(matcher.stopped_at_limit());
 }
 
 }  // namespace

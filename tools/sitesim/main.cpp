@@ -20,6 +20,7 @@
 
 #include "certs.h"
 #include "control.h"
+#include "data_sites.h"
 #include "engine_sites.h"
 #include "fault_sites.h"
 #include "moved_sites.h"
@@ -181,6 +182,7 @@ void configure(httplib::Server& server, const sitesim::SimConfig& config,
   sitesim::register_program_server(server, config);
   sitesim::register_torrent_sites(server, config);
   sitesim::register_cloud_sites(server, config);
+  sitesim::register_data_sites(server, config);
   sitesim::register_moved_sites(server);
   sitesim::register_fault_sites(server, own_base);
   sitesim::register_update_and_form_sites(server, config);

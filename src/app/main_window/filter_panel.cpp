@@ -1,6 +1,7 @@
 #include "app/main_window/filter_panel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -52,6 +53,11 @@ FilterPanel::FilterPanel(Parts parts, QObject* parent)
       changed();
     });
   }
+  // Another defined engine under "更多引擎" may list share states or not.
+  connect(page.defined_engines, &QComboBox::currentIndexChanged, this, [this, changed] {
+    update_valid_only();
+    changed();
+  });
   connect(parts_.model, &ResultsModel::caught_up, this, &FilterPanel::apply);
   connect(page.secondary_usage_note, &ClickLabel::pressed, this, &FilterPanel::show_usage);
   update_valid_only();

@@ -30,10 +30,14 @@ namespace trovix {
 
 namespace {
 
+// The engines with the merged list's layout added to the built-in rows; the
+// defined engines stay defined, with their numbers.
 EngineList with_merged_layout(const EngineList& engines) {
-  std::vector<const EngineRow*> rows = engines.rows();
+  std::vector<const EngineRow*> rows;
+  for (const EngineRow* row : engines.rows())
+    if (!engines.is_defined(row)) rows.push_back(row);
   rows.push_back(&kMergedRow);
-  return EngineList(std::move(rows));
+  return EngineList(std::move(rows), engines.defined());
 }
 
 const QString kPlaceholder = from_utf8(kKeywordPlaceholder);

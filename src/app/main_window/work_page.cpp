@@ -16,6 +16,7 @@
 #include "app/common/gui_text.h"
 #include "app/common/pictures.h"
 #include "app/common/tab_control.h"
+#include "app/main_window/more_engines.h"
 #include "search/search_controller.h"
 
 namespace trovix {
@@ -140,6 +141,7 @@ WorkPage build_work_page(QWidget* page, const EngineList& engines) {
   build_search_page(work.side_tabs->add_page(QStringLiteral("搜索面板")), engines, work);
   build_secondary_page(work.side_tabs->add_page(QStringLiteral("二次处理")), work);
   work.all_engines->raise();  // above every page: the choice is seen from both
+  build_more_engines(page, engines, work);
   work.side_tabs->show_page(QStringLiteral("搜索面板"));
 
   auto* log_group =
@@ -150,6 +152,7 @@ WorkPage build_work_page(QWidget* page, const EngineList& engines) {
 }
 
 const EngineRow* checked_engine(const WorkPage& page, const EngineList& engines) {
+  if (const EngineRow* defined = checked_defined_engine(page, engines)) return defined;
   const std::vector<const EngineRow*>& offered = engines.offered();
   for (std::size_t i = 0; i < page.engines.size() && i < offered.size(); ++i)
     if (page.engines[i]->isChecked()) return offered[i];

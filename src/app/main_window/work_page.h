@@ -8,6 +8,7 @@
 #include "search/engine_list.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -34,6 +35,10 @@ struct WorkPage {
   // so exactly one choice is checked; it sits in the side panel's tab strip,
   // the one free place beside the six, so none of them moves.
   QRadioButton* all_engines = nullptr;
+  // "更多引擎": a choice in the same group as the buttons above that runs the
+  // defined engine picked in its drop-down (more_engines.h).
+  QRadioButton* more_engines = nullptr;
+  QComboBox* defined_engines = nullptr;
   std::array<ClickLabel*, 2> website_pictures{};  // 图片框1, 图片框3
   QPushButton* search_button = nullptr;           // 按钮1
   QPushButton* pause_button = nullptr;            // 按钮2
@@ -53,7 +58,8 @@ struct WorkPage {
 WorkPage build_work_page(QWidget* page, const EngineList& engines);
 
 // The engine of `engines` whose radio button is checked (the first, should
-// several be), nullptr when none is; `engines` is the list the page was built with.
+// several be), or the defined engine picked under "更多引擎" when that is
+// checked; nullptr when none is; `engines` is the list the page was built with.
 const EngineRow* checked_engine(const WorkPage& page, const EngineList& engines);
 
 // Whether "全部引擎" is the checked choice.

@@ -202,6 +202,17 @@ void ResultActions::open_torrent() {
     magnet.exec();
     return;
   }
+  // A defined engine with the torrent menu reads its own detail pages with
+  // its own markers; otherwise the program's engine whose rows carry them.
+  const EngineRow* checked = parts_.checked_engine();
+  if (checked != nullptr && parts_.engines->is_defined(checked) &&
+      checked->menu == EngineMenu::torrent && checked->detail_column() >= 0) {
+    MagnetWindow magnet(
+        parts_.results->cell_text(parts_.results->selected_row(), checked->detail_column()),
+        checked, hooks_, parts_.window);
+    magnet.exec();
+    return;
+  }
   MagnetWindow magnet(selected_torrent_detail_page(*parts_.results, *parts_.engines),
                       detail_page_engine(*parts_.engines), hooks_, parts_.window);
   magnet.exec();

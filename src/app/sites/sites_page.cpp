@@ -169,6 +169,9 @@ void SitesPage::take_loaded(ServicesForEditing editing) {
   QStringList lines;
   for (const ConfigProblem& problem : editing.loaded.problems)
     lines << QString::fromLocal8Bit(describe(problem));
+  // A definition's problems are its file's: listed the same way.
+  for (const UnofferedDefinition& definition : parts_.unoffered)
+    for (const std::string& problem : definition.problems) lines << from_std(problem);
   problems_->setPlainText(lines.isEmpty() ? QStringLiteral("（没有）") : lines.join(u'\n'));
   fill_lists();
   show_status(QStringLiteral("站点文件：") + QString::fromLocal8Bit(file_.path) +
@@ -178,8 +181,8 @@ void SitesPage::take_loaded(ServicesForEditing editing) {
 QString SitesPage::list_text(std::size_t index) const {
   const SiteListDraft& list = draft_->list(index);
   QString text = from_std(list.caption);
-  if (list.addresses == list.defaults && list.kind == SiteKind::engine)
-    text += QStringLiteral("（未设置）");
+  // Only a built-in placeholder is "not set": a defined engine's own sites are real.
+  if (list.placeholder && list.addresses == list.defaults) text += QStringLiteral("（未设置）");
   // A mark judges the list as it was checked (a change to it drops the
   // mark): one working address is enough, none only once every one answered.
   if (judged_.contains(list.key)) {
@@ -219,7 +222,18 @@ void SitesPage::fill_lists() {
     lists_->addItem(QString());
     show_list_entry(i);
   }
-  lists_->setCurrentRow(std::min(keep, lists_->count() - 1));
+  // After the lists, greyed and never current (so never edited or checked):
+  // what is wrong with each is in its tip and in the problems box.
+  for (const UnofferedDefinition& definition : parts_.unoffered) {
+    auto* item = new QListWidgetItem(from_std(definition.caption) +
+                                     QStringLiteral("（定义有问题，未启用）"));
+    QStringList tip{QStringLiteral("定义文件：") + QString::fromLocal8Bit(definition.file)};
+    for (const std::string& problem : definition.problems) tip << from_std(problem);
+    item->setToolTip(tip.join(u'\n'));
+    item->setFlags(Qt::NoItemFlags);
+    lists_->addItem(item);
+  }
+  lists_->setCurrentRow(std::min(keep, static_cast<int>(draft_->size()) - 1));
   fill_table();
 }
 

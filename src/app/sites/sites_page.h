@@ -35,6 +35,15 @@ namespace trovix {
 
 struct DesktopHooks;
 
+// A definition file the run read but does not offer (a problem of its own,
+// or a name taken twice): the page lists it after the engines, greyed, with
+// its problems, and never edits or checks it.
+struct UnofferedDefinition {
+  std::string caption;                // UTF-8; the file's name when it gives none
+  std::string file;                   // as the run named it
+  std::vector<std::string> problems;  // "FILE:LINE: message", UTF-8
+};
+
 class SitesPage : public QObject {
   Q_OBJECT
  public:
@@ -46,6 +55,7 @@ class SitesPage : public QObject {
     // The addresses the program uses now, and how a save hands it new ones.
     std::function<const ServiceAddresses&()> addresses_in_use;
     std::function<void(ServiceAddresses)> use_addresses;
+    std::vector<UnofferedDefinition> unoffered;
   };
   explicit SitesPage(Parts parts, QObject* parent = nullptr);
   ~SitesPage() override;
@@ -54,6 +64,10 @@ class SitesPage : public QObject {
   // first shown.
   void set_services_file(std::optional<std::string> file) {
     parts_.services_file = std::move(file);
+  }
+  // The definitions the run does not offer, before the page is first shown.
+  void set_unoffered(std::vector<UnofferedDefinition> unoffered) {
+    parts_.unoffered = std::move(unoffered);
   }
   // Reads the services file in the background (also when the page is first
   // shown); the lists appear when it has been read.

@@ -77,8 +77,8 @@ PageRows engine1_page_rows(std::string_view page) {
 // The form answers with a redirect to the search's first result page; the
 // address is read from the raw header block, which the site ends with its
 // Server line. A redirect to a host that then fails counts as no answer.
-FirstExchange engine1_first_exchange(const std::string& site, const std::string& keyword,
-                                     int timeout_seconds) {
+FirstExchange engine1_first_exchange(const EngineRow&, const std::string& site,
+                                     const std::string& keyword, int timeout_seconds) {
   FirstExchange exchange;
   const std::string form_body = "keyword=" + url_encode(keyword, false, true);
   const Response form = fetch(site, {.method = Method::post,
@@ -98,7 +98,7 @@ FirstExchange engine1_first_exchange(const std::string& site, const std::string&
   return exchange;
 }
 
-bool engine1_first_page_known(const FirstExchange& exchange) {
+bool engine1_first_page_known(const EngineRow&, const FirstExchange& exchange) {
   return engine1_search_count(exchange.page).markers_found();
 }
 

@@ -73,13 +73,13 @@ PageRows engine2_page_rows(std::string_view page) {
   return rows;
 }
 
-FirstExchange engine2_first_exchange(const std::string& site, const std::string& keyword,
-                                     int timeout_seconds) {
+FirstExchange engine2_first_exchange(const EngineRow&, const std::string& site,
+                                     const std::string& keyword, int timeout_seconds) {
   return first_page_exchange(site + "search?keyword=" + url_encode(keyword, true, true) + "&p=1",
                              Method::get, timeout_seconds);
 }
 
-bool engine2_first_page_known(const FirstExchange& exchange) {
+bool engine2_first_page_known(const EngineRow&, const FirstExchange& exchange) {
   return engine2_search_count(exchange.page).markers_found();
 }
 

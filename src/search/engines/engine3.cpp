@@ -92,13 +92,13 @@ PageRows engine3_page_rows(std::string_view page, std::string_view site) {
   return rows;
 }
 
-FirstExchange engine3_first_exchange(const std::string& site, const std::string& keyword,
-                                     int timeout_seconds) {
+FirstExchange engine3_first_exchange(const EngineRow&, const std::string& site,
+                                     const std::string& keyword, int timeout_seconds) {
   return first_page_exchange(site + "/search/" + keyword + "/1-1.html", Method::get,
                              timeout_seconds);
 }
 
-bool engine3_first_page_known(const FirstExchange& exchange) {
+bool engine3_first_page_known(const EngineRow&, const FirstExchange& exchange) {
   return engine3_search_count(exchange.page).markers_found();
 }
 

@@ -66,14 +66,14 @@ Engine4Page engine4_page(std::string_view page) {
   return result;
 }
 
-FirstExchange engine4_first_exchange(const std::string& site, const std::string& keyword,
-                                     int timeout_seconds) {
+FirstExchange engine4_first_exchange(const EngineRow&, const std::string& site,
+                                     const std::string& keyword, int timeout_seconds) {
   return first_page_exchange(site + "search/" + keyword + "_ctime_1.html", Method::get,
                              timeout_seconds);
 }
 
 // The site has no count: its first hit's date tells it.
-bool engine4_first_page_known(const FirstExchange& exchange) {
+bool engine4_first_page_known(const EngineRow&, const FirstExchange& exchange) {
   RegexMatcher facts;
   facts.match(engine4_facts_pattern(), exchange.page);
   return !facts.submatch_text(1, 1).empty();

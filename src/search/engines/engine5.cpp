@@ -66,13 +66,13 @@ std::string engine5_share_address(std::string_view detail_page) {
   return text_between(detail_page, share_left, share_right);
 }
 
-FirstExchange engine5_first_exchange(const std::string& site, const std::string& keyword,
-                                     int timeout_seconds) {
+FirstExchange engine5_first_exchange(const EngineRow&, const std::string& site,
+                                     const std::string& keyword, int timeout_seconds) {
   return first_page_exchange(site + "/zh/" + keyword + "_1", Method::post, timeout_seconds);
 }
 
 // The site has no count: its first hit's title tells it.
-bool engine5_first_page_known(const FirstExchange& exchange) {
+bool engine5_first_page_known(const EngineRow&, const FirstExchange& exchange) {
   RegexMatcher hits;
   hits.match(engine5_result_pattern(), exchange.page);
   return !hits.submatch_text(1, 3).empty();

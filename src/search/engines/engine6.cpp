@@ -105,13 +105,13 @@ std::string engine6_share_address(std::string_view redirect_page) {
   return text_between(redirect_page, share_left, share_right);
 }
 
-FirstExchange engine6_first_exchange(const std::string& site, const std::string& keyword,
-                                     int timeout_seconds) {
+FirstExchange engine6_first_exchange(const EngineRow&, const std::string& site,
+                                     const std::string& keyword, int timeout_seconds) {
   return first_page_exchange(site + "/share/o1kw" + keyword + "pg1", Method::get, timeout_seconds);
 }
 
 // Both count markers, whatever stands between them.
-bool engine6_first_page_known(const FirstExchange& exchange) {
+bool engine6_first_page_known(const EngineRow&, const FirstExchange& exchange) {
   return find_text(exchange.page, count_left()) != -1 &&
          find_text(exchange.page, count_right()) != -1;
 }

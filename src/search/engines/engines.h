@@ -23,9 +23,9 @@ SearchOutcome run_test_engine(SearchContext& context);
 // 种子引擎1 (engine1.cpp). The first request posts the search form and follows
 // its redirect by hand.
 SearchOutcome run_engine1(SearchContext& context);
-FirstExchange engine1_first_exchange(const std::string& site, const std::string& keyword,
-                                     int timeout_seconds);
-bool engine1_first_page_known(const FirstExchange& exchange);
+FirstExchange engine1_first_exchange(const EngineRow&, const std::string& site,
+                                     const std::string& keyword, int timeout_seconds);
+bool engine1_first_page_known(const EngineRow&, const FirstExchange& exchange);
 SearchCount engine1_search_count(std::string_view first_page);
 // The rows of one full result page: the rows per page, empty texts past the
 // last match (engines 1 to 3 alike).
@@ -36,9 +36,9 @@ const std::string& engine1_result_pattern();
 
 // 种子引擎2 (engine2.cpp).
 SearchOutcome run_engine2(SearchContext& context);
-FirstExchange engine2_first_exchange(const std::string& site, const std::string& keyword,
-                                     int timeout_seconds);
-bool engine2_first_page_known(const FirstExchange& exchange);
+FirstExchange engine2_first_exchange(const EngineRow&, const std::string& site,
+                                     const std::string& keyword, int timeout_seconds);
+bool engine2_first_page_known(const EngineRow&, const FirstExchange& exchange);
 SearchCount engine2_search_count(std::string_view first_page);
 PageRows engine2_page_rows(std::string_view page);
 // One hit per match (ends with a line feed); groups title, collected, size,
@@ -47,9 +47,9 @@ const std::string& engine2_result_pattern();
 
 // 种子引擎3 (engine3.cpp).
 SearchOutcome run_engine3(SearchContext& context);
-FirstExchange engine3_first_exchange(const std::string& site, const std::string& keyword,
-                                     int timeout_seconds);
-bool engine3_first_page_known(const FirstExchange& exchange);
+FirstExchange engine3_first_exchange(const EngineRow&, const std::string& site,
+                                     const std::string& keyword, int timeout_seconds);
+bool engine3_first_page_known(const EngineRow&, const FirstExchange& exchange);
 SearchCount engine3_search_count(std::string_view first_page);
 PageRows engine3_page_rows(std::string_view page, std::string_view site);
 // Detail path and title script (starts with a line feed) ...
@@ -61,9 +61,9 @@ const std::string& engine3_facts_pattern();
 
 // 种子引擎4 (engine4.cpp): no count; the site's end page ends the search.
 SearchOutcome run_engine4(SearchContext& context);
-FirstExchange engine4_first_exchange(const std::string& site, const std::string& keyword,
-                                     int timeout_seconds);
-bool engine4_first_page_known(const FirstExchange& exchange);
+FirstExchange engine4_first_exchange(const EngineRow&, const std::string& site,
+                                     const std::string& keyword, int timeout_seconds);
+bool engine4_first_page_known(const EngineRow&, const FirstExchange& exchange);
 struct Engine4Page {
   bool not_found = false;  // the site's end page
   PageRows rows;
@@ -76,9 +76,9 @@ const std::string& engine4_title_pattern();
 
 // 网盘引擎1 (engine5.cpp).
 SearchOutcome run_engine5(SearchContext& context);
-FirstExchange engine5_first_exchange(const std::string& site, const std::string& keyword,
-                                     int timeout_seconds);
-bool engine5_first_page_known(const FirstExchange& exchange);
+FirstExchange engine5_first_exchange(const EngineRow&, const std::string& site,
+                                     const std::string& keyword, int timeout_seconds);
+bool engine5_first_page_known(const EngineRow&, const FirstExchange& exchange);
 // The titled hits up to the first empty title (fewer than the rows per page
 // mean the site has nothing more).
 CloudHits engine5_hits(std::string_view page, std::string_view site);
@@ -91,9 +91,9 @@ const std::string& engine5_result_pattern();
 // figure); its page count follows from it. Its count text is empty when
 // either marker is missing.
 SearchOutcome run_engine6(SearchContext& context);
-FirstExchange engine6_first_exchange(const std::string& site, const std::string& keyword,
-                                     int timeout_seconds);
-bool engine6_first_page_known(const FirstExchange& exchange);
+FirstExchange engine6_first_exchange(const EngineRow&, const std::string& site,
+                                     const std::string& keyword, int timeout_seconds);
+bool engine6_first_page_known(const EngineRow&, const FirstExchange& exchange);
 SearchCount engine6_search_count(std::string_view first_page);
 int engine6_hit_count(std::string_view count_text);
 // Every row of the page.
