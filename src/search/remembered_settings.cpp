@@ -37,7 +37,9 @@ std::string_view text_value(std::string_view line, std::size_t equals) {
 std::string settings_file_bytes(const RememberedSettings& settings) {
   const auto on_off = [](bool on) { return on ? "on" : "off"; };
   std::string bytes(kFirstLine);
-  bytes += "\n[search]\nengine = " + std::to_string(settings.engine);
+  bytes += "\n[search]\nengine = " +
+           (settings.all_engines ? std::string("all") : std::to_string(settings.engine));
+  bytes += "\ndefined_engine = " + escape_line(settings.defined_engine);
   bytes += std::string("\nhistory = ") + on_off(settings.history);
   bytes += "\n\n[filter]\nwords = " + escape_line(settings.filter_words);
   bytes += "\nmin_size = " + escape_line(settings.min_size);
@@ -88,7 +90,15 @@ LoadedSettings parse_remembered_settings(std::string_view bytes, int engine_coun
     const std::string key(trimmed(line.substr(0, equals)));
     const std::string_view value = trimmed(line.substr(equals + 1));
     const std::string where = "[" + section + "] " + key;
-    if (section == "search" && key == "engine") {
+    if (section == "search" && key == "engine" && value == "all") {
+      settings.all_engines = true;
+    } else if (section == "search" && key == "defined_engine") {
+      // A name no definition has any more is no damage: the window keeps its own choice.
+      if (std::optional<std::string> name = unescape_line(text_value(line, equals)))
+        settings.defined_engine = std::move(*name);
+      else
+        complain(where + " holds a broken escape");
+    } else if (section == "search" && key == "engine") {
       int number = -1;
       const auto [end_of_number, error] =
           std::from_chars(value.data(), value.data() + value.size(), number);

@@ -12,7 +12,9 @@
 namespace trovix {
 
 struct RememberedSettings {
-  int engine = 0;  // the offered engine's number (1, 2, …); 0: the window's own choice
+  int engine = 0;            // the offered engine's number (1, 2, …); 0: the window's own choice
+  bool all_engines = false;  // "全部引擎" ("engine = all" in the file)
+  std::string defined_engine;  // "更多引擎" with the defined engine of this name picked
   std::string filter_words;
   std::string min_size;
   std::string max_size;

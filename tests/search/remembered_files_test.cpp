@@ -176,6 +176,8 @@ TEST_F(RememberedFilesTest, SettingsRoundTripWhateverTheBoxesHold) {
   for (const std::string& text : kHostileKeywords) {
     SCOPED_TRACE(text);
     const RememberedSettings settings{.engine = 5,
+                                      .all_engines = false,
+                                      .defined_engine = text,
                                       .filter_words = text + " = [x]",
                                       .min_size = " " + text,
                                       .max_size = text + " ",
@@ -188,6 +190,18 @@ TEST_F(RememberedFilesTest, SettingsRoundTripWhateverTheBoxesHold) {
     EXPECT_EQ(loaded.settings, settings);
   }
   EXPECT_EQ(load_remembered_settings(file, 6).settings.engine, 5);
+
+  // "全部引擎" and a defined engine (by its name, whatever it holds) come back too.
+  std::vector<RememberedSettings> choices(3);
+  choices[0].all_engines = true;
+  choices[1].defined_engine = "utf8bt";
+  choices[2].defined_engine = "name = [x]\n\\";
+  for (const RememberedSettings& choice : choices) {
+    write(file, settings_file_bytes(choice));
+    const LoadedSettings loaded = load_remembered_settings(file, 6);
+    EXPECT_EQ(loaded.problem, "");
+    EXPECT_EQ(loaded.settings, choice);
+  }
 }
 
 // A value that cannot be used keeps its default, the others still count; the

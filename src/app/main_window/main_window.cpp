@@ -271,7 +271,7 @@ void MainWindow::search() {
 
 void MainWindow::remember(RememberedFiles files, RememberedState::Log log) {
   delete remembered_;
-  remembered_ = new RememberedState(work_, std::move(files), std::move(log), this);
+  remembered_ = new RememberedState(work_, engines_, std::move(files), std::move(log), this);
 }
 
 void MainWindow::replace_addresses(ServiceAddresses addresses) {

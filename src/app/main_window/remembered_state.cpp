@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -12,9 +13,12 @@
 #include <QRadioButton>
 #include <QStringListModel>
 #include <algorithm>
+#include <vector>
 
 #include "app/common/gui_text.h"
+#include "app/main_window/more_engines.h"
 #include "app/main_window/work_page.h"
+#include "search/engine_list.h"
 #include "web/queued_file_writer.h"
 
 namespace trovix {
@@ -32,9 +36,13 @@ QStringList to_list(const std::vector<std::string>& keywords) {
 
 RememberedFiles user_remembered_files() { return {user_settings_path(), user_history_path()}; }
 
-RememberedState::RememberedState(const WorkPage& page, RememberedFiles files, Log log,
-                                 QObject* parent)
-    : QObject(parent), page_(page), files_(std::move(files)), log_(std::move(log)) {
+RememberedState::RememberedState(const WorkPage& page, const EngineList& engines,
+                                 RememberedFiles files, Log log, QObject* parent)
+    : QObject(parent),
+      page_(page),
+      engines_(engines),
+      files_(std::move(files)),
+      log_(std::move(log)) {
   writer_ = std::make_unique<QueuedFileWriter>(
       [log = log_](const std::filesystem::path& path, const std::string& why) {
         if (log) log(path.string() + ": not saved: " + why);
@@ -79,10 +87,16 @@ RememberedState::RememberedState(const WorkPage& page, RememberedFiles files, Lo
 
   apply(saved_);
   // Connected after the settings are in place: reading a file writes nothing.
-  for (QRadioButton* engine : page_.engines)
+  std::vector<QRadioButton*> choices = page_.engines;
+  for (QRadioButton* choice : {page_.all_engines, page_.more_engines})
+    if (choice != nullptr) choices.push_back(choice);
+  for (QRadioButton* engine : choices)
     connect(engine, &QRadioButton::toggled, this, [this](bool on) {
       if (on) save_settings();
     });
+  if (page_.defined_engines != nullptr)
+    connect(page_.defined_engines, &QComboBox::currentIndexChanged, this,
+            &RememberedState::save_settings);
   for (QLineEdit* box : {page_.secondary_keyword_box, page_.min_size_box, page_.max_size_box})
     connect(box, &QLineEdit::textChanged, this, &RememberedState::save_settings);
   for (QCheckBox* box : {page_.valid_only_box, page_.unique_box})
@@ -92,7 +106,13 @@ RememberedState::RememberedState(const WorkPage& page, RememberedFiles files, Lo
 RememberedState::~RememberedState() = default;
 
 void RememberedState::apply(const RememberedSettings& settings) {
-  if (settings.engine >= 1 && settings.engine <= static_cast<int>(page_.engines.size()))
+  const EngineRow* defined =
+      settings.defined_engine.empty() ? nullptr : engines_.by_name(settings.defined_engine);
+  if (settings.all_engines && page_.all_engines != nullptr)
+    page_.all_engines->setChecked(true);
+  else if (defined != nullptr && engines_.is_defined(defined))
+    choose_defined_engine(page_, engines_, defined);
+  else if (settings.engine >= 1 && settings.engine <= static_cast<int>(page_.engines.size()))
     page_.engines[static_cast<std::size_t>(settings.engine) - 1]->setChecked(true);
   page_.secondary_keyword_box->setText(from_utf8(settings.filter_words));
   page_.min_size_box->setText(from_utf8(settings.min_size));
@@ -103,6 +123,9 @@ void RememberedState::apply(const RememberedSettings& settings) {
 
 RememberedSettings RememberedState::read_controls() const {
   RememberedSettings settings;
+  settings.all_engines = page_.all_engines != nullptr && page_.all_engines->isChecked();
+  if (const EngineRow* defined = checked_defined_engine(page_, engines_))
+    settings.defined_engine = std::string(defined->services_key);
   for (std::size_t i = 0; i < page_.engines.size(); ++i)
     if (page_.engines[i]->isChecked()) {
       settings.engine = static_cast<int>(i) + 1;

@@ -24,6 +24,7 @@ class QStringListModel;
 
 namespace trovix {
 
+class EngineList;
 class QueuedFileWriter;
 struct WorkPage;
 
@@ -43,7 +44,9 @@ class RememberedState : public QObject {
   // Reads both files and puts the settings into the page's controls; from
   // then on every change of them is written. A damaged file is left as it is
   // (one log line) until a change writes a good one.
-  RememberedState(const WorkPage& page, RememberedFiles files, Log log, QObject* parent);
+  // `engines` is the list the page was built with (it names the defined engines).
+  RememberedState(const WorkPage& page, const EngineList& engines, RememberedFiles files, Log log,
+                  QObject* parent);
   // Writes what is still waiting (the clean close).
   ~RememberedState() override;
 
@@ -73,6 +76,7 @@ class RememberedState : public QObject {
   void show_menu(const QPoint& at);
 
   const WorkPage& page_;
+  const EngineList& engines_;
   RememberedFiles files_;
   Log log_;
   std::unique_ptr<QueuedFileWriter> writer_;

@@ -206,6 +206,11 @@ TEST_F(RememberTest, TheEngineAndTheFilterComeBackAfterARestart) {
   EXPECT_TRUE(page().valid_only_box->isEnabled());  // a cloud-disk engine
   EXPECT_TRUE(page().unique_box->isChecked());
 
+  // "全部引擎" is a choice like the others.
+  page().all_engines->setChecked(true);
+  restart();
+  EXPECT_TRUE(page().all_engines->isChecked());
+
   // Back to the start's own choice: that is remembered too.
   page().engines[1]->setChecked(true);
   page().unique_box->setChecked(false);
