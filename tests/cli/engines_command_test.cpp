@@ -187,6 +187,14 @@ between = ['<a class="magnet" href="', '"']
     EXPECT_EQ(rows[i][1].find("<mark>"), std::string::npos);
   }
 
+  // 全部引擎 searches it with the built-in engines: its hits are merged,
+  // its engine number (after the six) among the sources, its outcome line said.
+  const testing::CommandLineRun all =
+      run_trovix({"search", "--engine", "all", "--format", "json", "--services", ini, "demo"});
+  EXPECT_EQ(all.code, 0) << all.err;
+  EXPECT_NE(all.err.find("<<<数据站：25条结果"), std::string::npos) << all.err;
+  EXPECT_NE(all.out.find(", 7]}"), std::string::npos) << all.out.substr(0, 2000);
+
   const testing::CommandLineRun sites = run_trovix({"sites", "--services", ini});
   std::vector<std::string> d1_lines;
   for (const std::string& line : lines_of(sites.out))
