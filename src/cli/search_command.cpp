@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cli/options.h"
@@ -358,6 +360,28 @@ RequestObserver verbose_request_line(std::ostream& err, std::mutex& err_mutex) {
   };
 }
 
+// The rows the search listed, or with a filter only those it shows (the count
+// on standard error), in the asked format; `sources_of` gives a merged list's
+// sources for the rows written (empty for one engine's list).
+int write_rows(MemoryResultsList& list, const SearchArguments& arguments, const EngineList& engines,
+               std::ostream& out, std::ostream& err,
+               const std::function<RowSources(const ResultsList&)>& sources_of) {
+  const auto write = [&](ResultsList& rows) {
+    if (!sources_of) return write_search_output(rows, arguments.format, arguments.output, out, err);
+    const RowSources sources = sources_of(rows);
+    return write_search_output(rows, arguments.format, arguments.output, out, err, &sources);
+  };
+  const CompiledFilter filter = read_filter(arguments.filter);
+  if (!filter.active()) return write(list);
+  MemoryResultsList shown;
+  list.run_atomically([&](ResultsList& all) {
+    copy_rows(all, shown_rows(all, filter, filter_columns_of(all, engines)), shown);
+  });
+  err << "trovix: the filter shows " << shown.row_count() << " of " << list.row_count()
+      << " rows\n";
+  return write(shown);
+}
+
 // Several engines at once: the merged rows (or with --no-group every hit),
 // each engine's outcome line and the summary on standard error as they come.
 // 0 when at least one engine answered, 1 when none did.
@@ -392,34 +416,19 @@ int run_merged_search(const SearchArguments& arguments, const std::string& keywo
   log.set_listener(nullptr);
 
   // Each list row's engines, found by its row id (its item value).
-  const auto sources_of = [&rows](const ResultsList& shown) {
+  std::unordered_map<int, const MergedRow*> row_of_id;
+  for (const MergedRow& row : rows) row_of_id.emplace(row.id, &row);
+  const auto sources_of = [&row_of_id](const ResultsList& shown) {
     RowSources sources;
     for (int r = 0; r < shown.row_count(); ++r) {
-      const int id = shown.item_value(r);
-      const auto row = std::find_if(rows.begin(), rows.end(),
-                                    [id](const MergedRow& merged) { return merged.id == id; });
       std::vector<int> numbers;
-      if (row != rows.end())
-        for (const MergedSource& source : row->sources) numbers.push_back(source.engine);
+      if (const auto row = row_of_id.find(shown.item_value(r)); row != row_of_id.end())
+        for (const MergedSource& source : row->second->sources) numbers.push_back(source.engine);
       sources.push_back(std::move(numbers));
     }
     return sources;
   };
-  const CompiledFilter filter = read_filter(arguments.filter);
-  int code = 0;
-  if (filter.active()) {
-    MemoryResultsList shown;
-    list.run_atomically([&](ResultsList& all) {
-      copy_rows(all, shown_rows(all, filter, filter_columns_of(all, engines)), shown);
-    });
-    err << "trovix: the filter shows " << shown.row_count() << " of " << list.row_count()
-        << " rows\n";
-    const RowSources sources = sources_of(shown);
-    code = write_search_output(shown, arguments.format, arguments.output, out, err, &sources);
-  } else {
-    const RowSources sources = sources_of(list);
-    code = write_search_output(list, arguments.format, arguments.output, out, err, &sources);
-  }
+  const int code = write_rows(list, arguments, engines, out, err, sources_of);
   const bool none_set = std::all_of(outcome.engines.begin(), outcome.engines.end(),
                                     [](const EngineReport& report) { return report.skipped; });
   if (none_set)
@@ -501,19 +510,7 @@ int run_search(const SearchArguments& arguments, std::ostream& out, std::ostream
     case SearchCommandResult::started:
       break;
   }
-  const CompiledFilter filter = read_filter(arguments.filter);
-  int code = 0;
-  if (filter.active()) {
-    MemoryResultsList shown;
-    list.run_atomically([&](ResultsList& all) {
-      copy_rows(all, shown_rows(all, filter, filter_columns_of(all, engines)), shown);
-    });
-    err << "trovix: the filter shows " << shown.row_count() << " of " << list.row_count()
-        << " rows\n";
-    code = write_search_output(shown, arguments.format, arguments.output, out, err);
-  } else {
-    code = write_search_output(list, arguments.format, arguments.output, out, err);
-  }
+  const int code = write_rows(list, arguments, engines, out, err, {});
   if (outcome.ending == SearchEnding::site_not_set) err << first_run_line(arguments) << "\n";
   return code;
 }

@@ -35,7 +35,7 @@
 //
 //   [search]                        # the first request (required)
 //   method = "get"                  # "get" or "post"
-//   path = "search?keyword={keyword}&p={page}"  # appended to the site address as
+//   path = "s?q={keyword}&page={page}"  # appended to the site address as
 //                                   #   written (required); {keyword} {page} {offset}
 //   body = "keyword={keyword}"      # POST: the form body; {keyword}
 //   redirect = "follow"             # "follow", or "token": the answer's redirect is
@@ -49,7 +49,7 @@
 //   time = '用时 ([\d.]+) 秒'        # a pattern; group 1 is the search time
 //
 //   [paging]
-//   path = "search?keyword={keyword}&p={page}"  # pages 2, 3, … (default: [search] path);
+//   path = "s?q={keyword}&page={page}"  # pages 2, 3, … (default: [search] path);
 //                                   #   {keyword} {page} {offset} {token}
 //   rows_per_page = 20              # rows a full page lists (required)
 //   until = "count"                 # "count" (pages the hit count covers), "short_page"
