@@ -12,6 +12,7 @@
 
 #include "definitions/definition_text.h"
 #include "web/codec.h"
+#include "web/text_ops.h"
 
 namespace trovix {
 

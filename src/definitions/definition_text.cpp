@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "sites/site_list.h"
 #include "web/codec.h"
 
 namespace trovix {
@@ -19,43 +20,6 @@ bool variable_character(char c) {
 bool blank_or_control(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte <= 0x20 || byte == 0x7F;
-}
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-// The length of the UTF-8 sequence at `at`, 0 when none starts there.
-std::size_t utf8_sequence(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-  return length;
 }
 
 struct CodeFree {
@@ -81,23 +45,10 @@ std::vector<std::string_view> template_variables(std::string_view text) {
   return variables;
 }
 
-std::optional<std::size_t> first_invalid_utf8(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = utf8_sequence(text, at);
-    if (length == 0) return at;
-    at += length;
-  }
-  return std::nullopt;
-}
-
 std::string address_problem(std::string_view address) {
-  std::string_view rest;
-  if (starts_with_ignoring_case(address, "http://"))
-    rest = address.substr(7);
-  else if (starts_with_ignoring_case(address, "https://"))
-    rest = address.substr(8);
-  else
-    return "is not an http or https address";
+  const std::size_t scheme = site_scheme_length(address);
+  if (scheme == 0) return "is not an http or https address";
+  const std::string_view rest = address.substr(scheme);
   if (std::any_of(address.begin(), address.end(), blank_or_control))
     return "has a blank or a control character in it";
   const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));

@@ -16,10 +16,6 @@ namespace trovix {
 // is plain text (a JSON body keeps its braces).
 std::vector<std::string_view> template_variables(std::string_view text);
 
-// The byte offset of the first byte that is not part of strict UTF-8 text,
-// none when the whole of `text` is UTF-8.
-std::optional<std::size_t> first_invalid_utf8(std::string_view text);
-
 // What is wrong with a site address, empty when it is sound: an http or
 // https address with a host, and no blank or control character (the services
 // file separates addresses by blanks).

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "web/codec.h"
 #include "web/gbk_scan.h"
@@ -379,7 +380,7 @@ std::string replace_many(std::string_view text, int count, int start, bool case_
   return result;
 }
 
-bool valid_utf8(std::string_view text) {
+std::optional<std::size_t> first_invalid_utf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -398,21 +399,23 @@ bool valid_utf8(std::string_view text) {
       length = 4;
       code = lead & 0x07;
     } else {
-      return false;
+      return i;
     }
-    if (i + length > text.size()) return false;
+    if (i + length > text.size()) return i;
     for (std::size_t k = 1; k < length; ++k) {
       const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
+      if ((next & 0xC0) != 0x80) return i;
       code = (code << 6) | (next & 0x3F);
     }
     if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
         (code >= 0xD800 && code <= 0xDFFF))
-      return false;
+      return i;
     i += length;
   }
-  return true;
+  return std::nullopt;
 }
+
+bool valid_utf8(std::string_view text) { return !first_invalid_utf8(text); }
 
 bool has_control_characters(std::string_view text) {
   for (const char c : text)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,8 @@ std::string expand_quote_macro(std::string_view text);
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF, no
 // sequence cut at the end.
 bool valid_utf8(std::string_view text);
+// The byte offset where `text` stops being strict UTF-8, none when it is all UTF-8.
+std::optional<std::size_t> first_invalid_utf8(std::string_view text);
 // True when a byte below 0x20 or DEL stands anywhere in `text`.
 bool has_control_characters(std::string_view text);
 
